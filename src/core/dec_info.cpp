@@ -1,0 +1,134 @@
+// The life of a decode job.
+#include "core/dec_info.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/status.h"
+
+using namespace nalvo;
+
+int32_t gNALVODRUV_Error = NALVO_ERROR_NONE;
+
+namespace {
+
+template <typename OpenSource>
+DecInfo* createJob(uint32_t colorType, uint32_t options, OpenSource openSource) {
+  clearError();
+  auto job = allocateRecord<DecInfo>();
+  if (!job) return failWith(ErrorCode::OutOfMemory, nullptr);
+  job->io = openSource();
+  if (!job->io) return nullptr;
+  job->checkFn = NALVODRUV_CheckFn;
+  job->colorType = colorType;
+  job->options = options;
+  job->result = -1;
+  return job.release();
+}
+
+void leaveFamily(DecInfo& job) {
+  for (DecInfo* child : job.family.children) {
+    if (child) child->family.parent = nullptr;
+  }
+  if (!job.family.parent) return;
+
+  // A child that found no free slot has an index that belongs to another.
+  DecFamily& family = job.family.parent->family;
+  const MutexLock lock(family.mutex);
+  const uint32_t index = job.family.indexInParent;
+  if (index < NALVO_MAX_CHILDREN && family.children[index] == &job) {
+    family.children[index] = nullptr;
+    --family.childCount;
+  }
+}
+
+bool reportProgress(const DecInfo& job, uint32_t outputRow) {
+  constexpr uint32_t kCallsBetweenReports = 3;
+  static constinit std::atomic<uint32_t> calls{0};
+
+  const ProgressInfo& progress = *job.progress;
+  if (calls.load(std::memory_order_relaxed) >= kCallsBetweenReports) {
+    const uint32_t percent = job.outputHeight == 0 ? 0 : outputRow * 100 / job.outputHeight;
+    if (progress.function && progress.function(progress.context, percent) == 0) return false;
+    calls.store(0, std::memory_order_relaxed);
+  }
+  calls.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
+void nalvo::cancelJob(DecInfo& job) {
+  const MutexLock lock(job.family.mutex);
+  storeRelaxed(job.cancelState, NALVO_CANCELLED);
+  for (DecInfo* child : job.family.children) {
+    if (child) cancelJob(*child);
+  }
+}
+
+void nalvo::adoptChild(DecInfo& parent, DecInfo& child) {
+  DecFamily& family = parent.family;
+  const MutexLock lock(family.mutex);
+  child.family.parent = &parent;
+  storeRelaxed(child.cancelState, loadRelaxed(parent.cancelState));
+  DecInfo** slot = std::find(std::begin(family.children), std::end(family.children), nullptr);
+  if (slot == std::end(family.children)) return;
+  *slot = &child;
+  child.family.indexInParent = slot - family.children;
+  ++family.childCount;
+}
+
+DecInfo* NALVODRUV_CreateDecInfo(uint32_t kind, const void* source, uint32_t size,
+                                 uint32_t colorType, uint32_t options) {
+  return createJob(colorType, options, [&] { return NALVODRUV_Open_IO(kind, source, size); });
+}
+
+DecInfo* NALVODRUV_CreateDecInfoWithStream(void* context, int32_t size, IOReadFn read,
+                                           IOSkipFn skip, IORewindFn rewind, uint32_t colorType,
+                                           uint32_t options) {
+  return createJob(colorType, options,
+                   [&] { return NALVODRUV_Open_Stream(context, read, skip, rewind, size); });
+}
+
+int NALVODRUV_DestroyDecInfo(DecInfo* job) {
+  clearError();
+  if (!job) return failWith(ErrorCode::NullArgument, 0);
+  leaveFamily(*job);
+  if (job->io && kindOf(*job->io) == IOKind::OwnedMemory) NALVODRUV_OsFree(job->io->source);
+  NALVODRUV_Close_IO(job->io);
+  for (MidPoint* midPoint : job->midPoints.slots) NALVODRUV_OsFree(midPoint);
+  NALVODRUV_OsFree(job->progress);
+  NALVODRUV_OsFree(job->jpeg.regionMap);
+  NALVODRUV_OsFree(job->attached.iccRecord);
+  NALVODRUV_OsFree(job);
+  return 1;
+}
+
+int NALVODRUV_DestroyInputBuffer(DecInfo** job) {
+  IOHandle* io = job && *job ? (*job)->io : nullptr;
+  if (!io || kindOf(*io) != IOKind::Memory || !io->source) return 0;
+  NALVODRUV_OsFree(std::exchange(io->source, nullptr));
+  return 1;
+}
+
+int NALVODRUV_SetDecOption(DecInfo* job, uint32_t options) {
+  if (!job) return 0;
+  job->options = options;
+  return 1;
+}
+
+int NALVODRUV_SetDecMode(DecInfo* job, int32_t mode) {
+  if (!job) return 0;
+  job->mode = static_cast<int32_t>(std::clamp(DecMode{mode}, DecMode::Normal, DecMode::OneEighth));
+  return 1;
+}
+
+int NALVODRUV_CheckFn(DecInfo* job, uint32_t outputRow) {
+  int32_t pause = 0;
+  NALVODRUV_CheckExStatus(&pause);
+  if (pause < 0) return 0;
+  if (pause > 0) NALVODRUV_OsSleep(pause);
+  return !job || !job->progress || reportProgress(*job, outputRow);
+}
+
+int NALVODRUV_ZoomCheckFn(DecInfo* /*job*/, uint32_t /*outputRow*/) { return 1; }

@@ -1,0 +1,79 @@
+// The library's own view of a decode job: typed fields, cancelling, and the links to children.
+#pragma once
+
+#include <memory>
+
+#include "core/atomic.h"
+#include "core/image_types.h"
+#include "core/io.h"
+#include "core/memory.h"
+#include "nalvo/dec_info.h"
+
+namespace nalvo {
+
+using DecInfoPtr = std::unique_ptr<DecInfo, DeleteWith<NALVODRUV_DestroyDecInfo>>;
+
+enum class DecMode : int32_t {
+  Normal = 0,
+  CompareQuality = 1,
+  Coarser = 2,
+  ThreeEighths = 3,
+  OneEighth = 4,
+  Thumbnail = 6,  // never set by a caller: an embedded thumbnail is being decoded
+};
+
+enum class Fit : uint32_t {
+  Centered = 0,
+  Packed = NALVO_OPTION_FIT_PACKED,
+  TopLeft = NALVO_OPTION_FIT_TOP_LEFT,
+  Crop = NALVO_OPTION_FIT_CROP,
+  Stretch = NALVO_OPTION_FIT_STRETCH,
+};
+
+// Clockwise.
+enum class Rotation : uint32_t {
+  None = 0,
+  By90 = NALVO_OPTION_ROTATE_90,
+  By180 = NALVO_OPTION_ROTATE_180,
+  By270 = NALVO_OPTION_ROTATE_270,
+};
+
+constexpr bool isQuarterTurn(Rotation rotation) {
+  return rotation == Rotation::By90 || rotation == Rotation::By270;
+}
+
+constexpr uint32_t degreesOf(Rotation rotation) {
+  return static_cast<uint32_t>(rotation) / NALVO_OPTION_ROTATE_90 * 90;
+}
+
+// The turn that an EXIF orientation asks for. Mirrored orientations ask for none.
+constexpr Rotation rotationForOrientation(uint32_t orientation) {
+  if (orientation == 3) return Rotation::By180;
+  if (orientation == 6) return Rotation::By90;
+  return orientation == 8 ? Rotation::By270 : Rotation::None;
+}
+
+inline bool hasOption(const DecInfo& job, uint32_t bit) { return (job.options & bit) != 0; }
+inline ColorType colorTypeOf(const DecInfo& job) { return static_cast<ColorType>(job.colorType); }
+inline ImageType imageTypeOf(const DecInfo& job) { return static_cast<ImageType>(job.imageType); }
+inline DecMode modeOf(const DecInfo& job) { return static_cast<DecMode>(job.mode); }
+
+inline Rotation rotationOf(const DecInfo& job) {
+  return static_cast<Rotation>(job.options & NALVO_OPTION_ROTATE_MASK);
+}
+
+inline Fit fitOf(const DecInfo& job) {
+  const auto fit = static_cast<Fit>(job.options & NALVO_OPTION_FIT_MASK);
+  return fit <= Fit::Crop || fit == Fit::Stretch ? fit : Fit::Centered;
+}
+
+inline bool isCancelled(const DecInfo& job) { return loadRelaxed(job.cancelState) != 0; }
+
+// Cancels a job and its children. Safe from any thread while the job lives.
+void cancelJob(DecInfo& job);
+
+// Links `child` to `parent` and enters it among the children, if a slot is free. The child of a
+// cancelled parent starts cancelled. Destroying the child undoes the link.
+void adoptChild(DecInfo& parent, DecInfo& child);
+
+}  // namespace nalvo

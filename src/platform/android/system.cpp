@@ -1,0 +1,19 @@
+// The log and the system properties on Android.
+#include "platform/system.h"
+
+#include <android/log.h>
+#include <sys/system_properties.h>
+
+namespace nalvo::platform {
+
+void writeLog(LogPriority priority, const char* tag, const char* text) {
+  __android_log_print(static_cast<int>(priority), tag, "%s", text);
+}
+
+PropertyValue systemProperty(const char* name) {
+  PropertyValue value{};
+  __system_property_get(name, value.data());
+  return value;
+}
+
+}  // namespace nalvo::platform

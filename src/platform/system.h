@@ -1,0 +1,18 @@
+// The log and the system properties. android/ forwards to the platform; host/ stands in for it.
+#pragma once
+
+#include <array>
+
+namespace nalvo::platform {
+
+enum class LogPriority { Info = 4, Warning = 5, Error = 6 };
+
+void writeLog(LogPriority priority, const char* tag, const char* text);
+
+// Zero-terminated, and as long as Android lets a value be.
+using PropertyValue = std::array<char, 92>;
+
+// The empty text for a property that is not set.
+PropertyValue systemProperty(const char* name);
+
+}  // namespace nalvo::platform

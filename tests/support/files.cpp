@@ -1,0 +1,67 @@
+// Bytes, temporary files, other programs and the corpus of foreign images.
+#include "support/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace nalvo::test {
+
+namespace fs = std::filesystem;
+
+Bytes readFile(const std::string& path) {
+  Bytes bytes(fs::file_size(path));
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes));
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+void writeFile(const std::string& path, ByteSpan bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+TempFile::TempFile(ByteSpan contents) : path_(fs::temp_directory_path() / "nalvo-XXXXXX") {
+  close(mkstemp(path_.data()));
+  writeFile(path_, contents);
+}
+
+TempFile::~TempFile() { unlink(path_.c_str()); }
+
+Bytes runTool(const std::string& command, ByteSpan input) {
+  const TempFile in(input), out, errors;
+  const std::string line =
+      "(" + command + ") <'" + in.path() + "' >'" + out.path() + "' 2>'" + errors.path() + "'";
+  if (std::system(line.c_str()) == 0) return out.read();
+  const Bytes message = errors.read();
+  throw std::runtime_error(command + " failed: " + std::string(message.begin(), message.end()));
+}
+
+std::string runToolForText(const std::string& command, ByteSpan input) {
+  const Bytes output = runTool(command, input);
+  return {output.begin(), output.end()};
+}
+
+bool haveCorpus() { return fs::is_directory(NALVO_CORPUS); }
+
+std::string corpusPath(const std::string& relative) { return fs::path(NALVO_CORPUS) / relative; }
+
+std::vector<std::string> corpusFiles(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> paths;
+  if (!haveCorpus()) return paths;
+  for (const auto& entry : fs::directory_iterator(corpusPath(folder))) {
+    if (entry.path().string().ends_with(suffix)) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string fileName(const std::string& path) { return fs::path(path).filename(); }
+
+}  // namespace nalvo::test

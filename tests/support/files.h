@@ -1,0 +1,50 @@
+// Bytes, temporary files, other programs and the corpus of foreign images.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace nalvo::test {
+
+using Bytes = std::vector<uint8_t>;
+using ByteSpan = std::span<const uint8_t>;
+
+// These throw when the file cannot be read or written.
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, ByteSpan bytes);
+
+// A file that is removed when the object ends.
+class TempFile {
+ public:
+  explicit TempFile(ByteSpan contents = {});
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const char* c_str() const { return path_.c_str(); }
+  Bytes read() const { return readFile(path_); }
+
+ private:
+  std::string path_;
+};
+
+// Runs a shell command on `input` and returns what it prints. Throws unless it exits with 0.
+Bytes runTool(const std::string& command, ByteSpan input = {});
+std::string runToolForText(const std::string& command, ByteSpan input = {});
+
+bool haveCorpus();
+std::string corpusPath(const std::string& relative);
+
+// The sorted paths in one folder of the corpus that end in `suffix`; none without a corpus.
+std::vector<std::string> corpusFiles(const std::string& folder, const std::string& suffix = "");
+
+// The last element of a path.
+std::string fileName(const std::string& path);
+
+}  // namespace nalvo::test
+
+#define SKIP_WITHOUT_CORPUS() \
+  if (!::nalvo::test::haveCorpus()) GTEST_SKIP() << "the image corpus is not beside the project"
