@@ -1,0 +1,134 @@
+/* The JPEG encoder: pictures described by a RawInfo become files, blocks or streams.
+ *
+ * Output blocks. The buffer encoders take the address of a block pointer and the address of its
+ * capacity in bytes. The block must come from NALVODRUV_OsMalloc, because the encoder may replace
+ * it by a larger one. Whatever the result, the pointer afterwards names the one live block, which
+ * the caller frees with NALVODRUV_OsFree. On success the capacity has become the JPEG's length.
+ */
+#pragma once
+
+#include "nalvo/common.h"
+#include "nalvo/exif.h"
+
+NALVO_BEGIN_DECLS
+
+/** The values of RawInfo.error and of debug_DruvCodecError. */
+typedef enum NalvoEncodeError {
+  NALVO_ENCODE_OK = 0,
+  NALVO_ENCODE_NEGATIVE_CAPACITY = 1,
+  NALVO_ENCODE_OUT_OF_MEMORY = 4,
+  NALVO_ENCODE_UNSUPPORTED_LAYOUT = 7,
+  NALVO_ENCODE_UNSUPPORTED_BLEND_MODE = 9,
+  NALVO_ENCODE_BAD_GEOMETRY = 12,
+  NALVO_ENCODE_FILE_FAILED = 13,       /**< the file could not be opened, written or closed */
+  NALVO_ENCODE_SIZE_OUT_OF_RANGE = 14, /**< a side is outside 1 to 49,999 */
+  NALVO_ENCODE_BAD_ARGUMENT = 15,
+  NALVO_ENCODE_UNSUPPORTED_COLOR_TYPE = 26
+} NalvoEncodeError;
+
+/** A picture to encode. Zero it, then fill in the size, the color type and the pixels.
+ *
+ * RGB565, RGB888, RGBA8888, BGRA8888, I420, NV12 and NV21 are encoded as 4:2:0; the other planar
+ * types, YUYV and gray keep their own sampling.
+ */
+typedef struct RawInfo {
+  int32_t width;
+  int32_t height;
+  /** The whole picture, each plane starting stride x rows after the one before; or null. */
+  uint8_t* pixels;
+
+  /** Set by the parallel encoders in the records of their bands. Callers leave these 0. */
+  int32_t isBand;
+  int32_t continuesBand;
+  int32_t moreBands;
+  int32_t fullHeight;
+  int32_t firstRow;
+
+  int32_t colorType;
+  int32_t reserved;
+  /** Written as an APP1 segment of a baseline stream; may be null. Borrowed. */
+  const ExifInfo* exif;
+  /** Used when `pixels` is null: Y, U and V for I420; Y and the chroma pairs for NV12 and NV21. */
+  const uint8_t* planes[3];
+  int32_t progressive;
+  /** Non-zero reads the picture twice to fit the Huffman tables to it. */
+  int32_t optimalHuffman;
+  /** Receives a NalvoEncodeError when an encode fails. */
+  int32_t error;
+  /** Distance between rows, or 0 for rows without padding: in bytes for the planar, NV and gray
+   * types, in pixels for RGBA8888 and BGRA8888. RGB565, RGB888 and YUYV ignore it. */
+  int32_t strides[3];
+} RawInfo;
+
+/** The last argument error of any function in this header, on any thread. It is never cleared. */
+NALVO_API extern int32_t debug_DruvCodecError;
+
+/** Makes a record with a zeroed pixel buffer, or returns null. An unknown color type becomes
+ * RGB565. The caller frees it with NALVODRUV_DestroyRawInfo. */
+NALVO_API RawInfo* NALVODRUV_CreateRawInfo(int32_t width, int32_t height, int32_t colorType);
+
+/** Frees a record of NALVODRUV_CreateRawInfo and its pixel buffer. Null is ignored. */
+NALVO_API void NALVODRUV_DestroyRawInfo(RawInfo* raw);
+
+/** Encodes on the calling thread into the created or truncated file. The quality is clamped to
+ * 1..100. Returns 1, or 0 with the reason in raw->error or debug_DruvCodecError. */
+NALVO_API int NALVODRUV_EncodeJpegToFile(RawInfo* raw, const char* path, int32_t quality);
+
+/** As NALVODRUV_EncodeJpegToFile, into an output block, which must not be null. */
+NALVO_API int NALVODRUV_EncodeJpegToBuffer(RawInfo* raw, uint8_t** block, int64_t* capacity,
+                                           int32_t quality);
+
+/** As NALVODRUV_EncodeJpegToFile, but baseline pictures of 512 rows or more are encoded in bands on
+ * several threads, and a negative quality means 100. The reason why one band failed is not
+ * reported. */
+NALVO_API int NALVODRUV_PEncodeJpegToFile(RawInfo* raw, const char* path, int32_t quality);
+
+/** As NALVODRUV_PEncodeJpegToFile, into an output block, which may start out null. */
+NALVO_API int NALVODRUV_PEncodeJpegToBuffer(RawInfo* raw, uint8_t** block, int64_t* capacity,
+                                            int32_t quality);
+
+/** Receives the next bytes of a stream. They are valid during the call. The result is not read. */
+typedef int (*NalvoEncodeCallback)(void* context, const uint8_t* data, size_t length);
+
+/** Encodes a baseline stream with the standard Huffman tables on the calling thread and hands it to
+ * the callback in pieces of at most 512 KB. The context must not be null. Returns 1 or 0. */
+NALVO_API int ruv_enc_jpeg_to_stream(RawInfo* raw, NalvoEncodeCallback callback, int32_t quality,
+                                     void* context);
+
+/** Blends a width x height picture over the destination at (x, y), where it must fit whole.
+ *   mode 5: three color bytes and an alpha byte, over three bytes a pixel;
+ *   mode 6: little-endian RGB565 and an alpha byte, over little-endian RGB565.
+ * Returns 1, or 0 with the reason in debug_DruvCodecError. */
+NALVO_API int NALVODRUV_CODEC_Blend(const uint8_t* source, uint8_t* destination, int32_t width,
+                                    int32_t height, int32_t destinationWidth,
+                                    int32_t destinationHeight, int32_t x, int32_t y, int32_t mode);
+
+/** A crop encoder: it writes the still quantised blocks that a region decode hands it, so the crop
+ * loses nothing. Store it in DecInfo.jpeg.cropEncoder, decode the region, then destroy it. */
+typedef struct CropEncoder CropEncoder;
+
+/** Opens a crop encoder for a width x height rectangle. The color type names the source's sampling:
+ * I420, planar H2V1, planar H1V2 or planar 4:4:4. With `toMemory` set, `output` is an output block
+ * of `*capacity` bytes, which belongs to the encoder until it is destroyed; otherwise `output` is
+ * the path of the file to create. Returns null on failure, and the block is then still the
+ * caller's. */
+NALVO_API CropEncoder* njpeg_crop_encoder_init(const void* output, const int64_t* capacity,
+                                               int32_t width, int32_t height, int32_t colorType,
+                                               int32_t toMemory);
+
+/** Writes the header from the source's quantisation tables (64 values in natural order, or null)
+ * and the table number of each component. Returns 0 when a named table is missing or exceeds 255.
+ */
+NALVO_API int njpeg_crop_encoder_make_header(CropEncoder* encoder, const uint16_t* const tables[4],
+                                             const uint32_t* tableNumbers);
+
+/** Codes the next MCU; each block is 64 coefficients in natural order. Returns 0 when a coefficient
+ * is beyond the range of a baseline JPEG or the output has failed. */
+NALVO_API int njpeg_crop_encoder_enc(CropEncoder* encoder, const int16_t* const* blocks);
+
+/** Ends the stream and frees the encoder. A memory encoder always hands back its block, which the
+ * caller frees, and the length. Returns 0 when any step failed: the output is then no valid JPEG.
+ */
+NALVO_API int njpeg_crop_encoder_destroy(CropEncoder* encoder, uint8_t** block, int64_t* length);
+
+NALVO_END_DECLS
