@@ -47,6 +47,9 @@ NALVO_API int NALVODRUV_PDecodeJPEG_No_RST(DecInfo* job, void* buffer, uint32_t 
  * NALVODRUV_AbortJPEGIter or NALVODRUV_DestroyJpegInfo releases the map. */
 NALVO_API int NALVODRUV_ScanHuffmanInfo(DecInfo* job);
 
+/** Frees the decoder that the job keeps, and with it the region map. Returns 1, or 0 for null. */
+NALVO_API int NALVODRUV_DestroyJpegInfo(DecInfo* job);
+
 /** Decodes one rectangle of the image as scaled to width x height. `buffer` holds the rectangle;
  * the part of it that overhangs the image stays unwritten. Several threads may decode regions of
  * one job at once after its map is built. A FILE source has no regions. */
