@@ -67,6 +67,7 @@ typedef struct DecHeader {
 /** What the JPEG decoders keep between calls. The decoders are private records. */
 typedef struct DecJpegState {
   void* keptDecoder; /**< holds the region map; see NALVODRUV_DestroyJpegInfo */
+  int (*releaseKeptDecoder)(DecInfo* job);
   void* bandDecoder; /**< of a band-by-band decode; see NALVODRUV_AbortJPEGIter */
   void* midPointDecoders[NALVO_MAX_MID_POINTS];
   uint32_t* regionMap;    /**< non-zero once the map is complete; freed with the job */

@@ -69,6 +69,12 @@ inline Fit fitOf(const DecInfo& job) {
 
 inline bool isCancelled(const DecInfo& job) { return loadRelaxed(job.cancelState) != 0; }
 
+// A job may keep a JPEG decoder, whose type is known only above this folder. Whoever stores one
+// stores the function that releases it too.
+inline void releaseKeptDecoder(DecInfo& job) {
+  if (job.jpeg.keptDecoder && job.jpeg.releaseKeptDecoder) job.jpeg.releaseKeptDecoder(&job);
+}
+
 // Cancels a job and its children. Safe from any thread while the job lives.
 void cancelJob(DecInfo& job);
 

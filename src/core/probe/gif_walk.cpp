@@ -1,0 +1,83 @@
+// Walks the blocks of a GIF to count its images and sum their delays.
+#include <algorithm>
+
+#include "core/probe/probe.h"
+
+namespace nalvo {
+namespace {
+
+constexpr int32_t kScreenHeaderSize = 13;
+constexpr int32_t kImageDescriptorSize = 9;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kGraphicControlSize = 4;
+
+bool skipColorTable(StreamReader& reader, uint8_t flags) {
+  return !(flags & 0x80) || reader.skip(3u << ((flags & 7) + 1));
+}
+
+bool skipSubBlocks(StreamReader& reader) {
+  while (reader.fill(1)) {
+    const uint8_t size = reader.takeByte();
+    if (size == 0) return true;
+    if (!reader.skip(size)) break;
+  }
+  return false;
+}
+
+bool skipImage(StreamReader& reader) {
+  if (!reader.fill(kImageDescriptorSize)) return false;
+  const uint8_t flags = reader.take(kImageDescriptorSize)[kImageDescriptorSize - 1];
+  return skipColorTable(reader, flags) && reader.skip(1) /* the code size */ &&
+         skipSubBlocks(reader);
+}
+
+bool readExtension(StreamReader& reader, int32_t minimumDelay, uint32_t& totalDelay) {
+  if (!reader.fill(2)) return false;
+  if (reader.takeByte() == kGraphicControlLabel && *reader.data() == kGraphicControlSize) {
+    if (!reader.fill(1 + kGraphicControlSize)) return false;
+    totalDelay += std::max(loadLe16(reader.data() + 2) * 10, minimumDelay);
+  }
+  return skipSubBlocks(reader);
+}
+
+// False when what was counted cannot be trusted. A file cut short inside an image still counts
+// that image, because its first rows can be shown.
+bool countImages(StreamReader& reader, int32_t minimumDelay, uint32_t& images,
+                 uint32_t& totalDelay) {
+  while (reader.fill(1)) {
+    const uint8_t block = reader.takeByte();
+    if (block == kTrailer) return true;
+    if (block == kExtensionIntroducer && !readExtension(reader, minimumDelay, totalDelay))
+      return false;
+    if (block == kImageSeparator) {
+      ++images;
+      if (!skipImage(reader)) return true;
+    }
+  }
+  return reader.sourceSize == 0 || reader.total == reader.sourceSize;
+}
+
+}  // namespace
+
+ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, ImageInfo* info,
+                           int32_t minimumDelay) {
+  if (!job || !reader || !reader->fill(kScreenHeaderSize)) return ImageType::Unknown;
+  const uint8_t* screen = reader->take(kScreenHeaderSize);
+  job->imageWidth = loadLe16(screen + 6);
+  job->imageHeight = loadLe16(screen + 8);
+  job->format.gifDelay = 0;
+  if (!isAcceptedSide(job->imageWidth) || !isAcceptedSide(job->imageHeight))
+    return ImageType::Unknown;
+
+  uint32_t images = 0;
+  const bool sound = skipColorTable(*reader, screen[10]) &&
+                     countImages(*reader, minimumDelay, images, job->format.gifDelay);
+  if (info) info->valid = images;
+  if (!sound || images == 0) return ImageType::Unknown;
+  return images == 1 ? ImageType::Gif : ImageType::AnimatedGif;
+}
+
+}  // namespace nalvo

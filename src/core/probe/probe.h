@@ -1,0 +1,39 @@
+// The stages of the probe, each working on a reader that stands at the start of the image.
+#pragma once
+
+#include <cstdint>
+
+#include "core/export.h"
+#include "core/image_types.h"
+#include "core/status.h"
+#include "core/stream_reader.h"
+#include "nalvo/probe.h"
+
+namespace nalvo {
+
+// The type by the first 8 bytes, which stay unread. `job` is not used.
+NALVO_EXPORT ImageType DRUV_GetImageType(DecInfo* job, StreamReader* reader);
+
+// Recognises the source and writes its size into the job and the details into `info`, which may be
+// null. The second form accepts fewer BMP headers and leaves the job's ICC flag alone.
+NALVO_EXPORT ImageType DRUV_Parse(DecInfo* job, StreamReader* reader, ImageInfo* info);
+NALVO_EXPORT ImageType DRUV_ParseJPEGOffset(DecInfo* job, StreamReader* reader, ImageInfo* info);
+
+NALVO_EXPORT ImageType __DRUV_ParserWBMP(DecInfo* job, StreamReader* reader);
+
+// Counts the images into `info->valid` and sums their delays into the job.
+NALVO_EXPORT ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, ImageInfo* info,
+                                        int32_t minimumDelay);
+
+// The header walks take a mode, and know these two, which act alike.
+constexpr int32_t kHeaderWalkMode = 8;
+constexpr bool isWalkMode(int32_t mode) { return mode == kHeaderWalkMode || mode == 2; }
+
+// Reads a JPEG's markers up to its first scan.
+NALVO_EXPORT Status DRUVJ_SimpleParser(StreamReader* reader, int32_t mode, ImageInfo* found);
+
+// The source offset just past the EOI marker, or 201 on failure. DRUVJ_GetEOIOffset can tell that
+// from a JPEG of 201 bytes.
+NALVO_EXPORT uint32_t DRUVJ_EOIParser(StreamReader* reader, int32_t mode, ImageInfo* found);
+
+}  // namespace nalvo
