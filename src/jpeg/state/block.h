@@ -23,8 +23,9 @@ using ComponentRows = const SampleRows*;
 
 // The signature of every exported inverse DCT. `multipliers` is the 16-bit or the 32-bit table,
 // whichever that transform reads; sample (r, c) goes to rows[r][column + c].
-using IDctFunc = void (*)(const uint8_t* rangeLimit, const void* multipliers,
-                          const int16_t* coefficients, SampleRows rows, uint32_t column);
+using IDct = void(const uint8_t* rangeLimit, const void* multipliers, const int16_t* coefficients,
+                  SampleRows rows, uint32_t column);
+using IDctFunc = IDct*;
 
 // A component's dequantisation table, kept in both widths so that any transform can serve it.
 struct Multipliers {
