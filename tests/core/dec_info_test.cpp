@@ -1,0 +1,118 @@
+// Decode jobs, their children, and the numbered handles that hand them out.
+#include "core/dec_info.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "nalvo/dec_handle.h"
+#include "support/allocation_failure.h"
+#include "support/pictures.h"
+
+namespace nalvo::test {
+namespace {
+
+DecInfoPtr makeJob() { return DecInfoPtr(NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, "x", 1, 0, 0)); }
+
+ptrdiff_t openFileCount() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
+
+TEST(DecInfo, ChildrenAndParentsEndInAnyOrder) {
+  DecInfoPtr parent = makeJob();
+  std::vector<DecInfoPtr> children;
+  for (int i = 0; i <= NALVO_MAX_CHILDREN; ++i)
+    adoptChild(*parent, *children.emplace_back(makeJob()));
+
+  children.pop_back();  // It had no slot, and must not clear another's.
+  EXPECT_EQ(parent->family.children[0], children[0].get());
+  children[5].reset();
+  EXPECT_EQ(parent->family.children[5], nullptr);
+
+  cancelJob(*parent);
+  EXPECT_TRUE(isCancelled(*children[31]));
+  adoptChild(*parent, *children.emplace_back(makeJob()));
+  EXPECT_TRUE(isCancelled(*children.back()));
+
+  parent.reset();
+  EXPECT_EQ(children[0]->family.parent, nullptr);
+}
+
+TEST(DecInfo, ProgressIsReportedOnEveryThirdCallAndCanAbort) {
+  std::vector<uint32_t> percents;
+  const DecInfoPtr job = makeJob();
+  job->outputHeight = 20;
+  job->progress = allocateRecord<ProgressInfo>().release();
+  *job->progress = {&percents, [](void* context, uint32_t percent) -> int {
+                      static_cast<std::vector<uint32_t>*>(context)->push_back(percent);
+                      return percent < 50;
+                    }};
+  uint32_t row = 1;
+  while (job->checkFn(job.get(), row)) ++row;
+  EXPECT_THAT(percents, testing::ElementsAre(20, 35, 50));
+}
+
+TEST(DecHandle, ProbesItsSourceAndClosesItExactlyOnce) {
+  const Bytes png = encodePng(makeScene(7, 5), 7, 5);
+  const TempFile file(png);
+  const ptrdiff_t filesBefore = openFileCount();
+  for (const bool fromPath : {true, false}) {
+    const auto open = [&] {
+      return fromPath ? NALVODRUV_OpenDecHandle(file.c_str(), 0, NALVO_IO_PATH)
+                      : NALVODRUV_OpenDecHandle(png.data(), png.size(), NALVO_IO_MEMORY);
+    };
+    EXPECT_EQ(NALVODRUV_CloseDecHandle(open()), 1);
+
+    const int32_t handle = open();
+    EXPECT_EQ(NALVODRUV_GetDecInfoFromHandle(handle)->imageWidth, 7u);
+    const DecInfo* job = NALVODRUV_SetDecInfoFromHandle(handle, NALVO_COLOR_NV21);
+    char signature[4] = {};
+    EXPECT_EQ(NALVODRUV_Read_IO(job->io, signature, 3), 3);
+    EXPECT_STREQ(signature, "\x89PN");
+    EXPECT_EQ(colorTypeOf(*job), ColorType::Nv21);
+    EXPECT_EQ(ruv_dec_handle_get_struct(handle)->imageType, NALVO_IMAGE_PNG);
+    EXPECT_EQ(NALVODRUV_CloseDecHandle(handle), 1);
+    EXPECT_EQ(NALVODRUV_CloseDecHandle(handle), 0);
+
+    failEachAllocation(
+        [&] {
+          const int32_t opened = open();
+          const bool ready = NALVODRUV_SetDecInfoFromHandle(opened, 0) != nullptr;
+          NALVODRUV_CloseDecHandle(opened);
+          return ready;
+        },
+        [](bool ready, bool failed) { EXPECT_TRUE(ready || failed); });
+  }
+  EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+TEST(DecHandle, FreesAStreamThatBecameMemory) {
+  const int32_t handle = NALVODRUV_OpenDecHandle("x", 1, NALVO_IO_MEMORY);
+  ruv_dec_handle_get_struct(handle)->kind = NALVO_IO_STREAM;
+  for (int decodes = 0; decodes < 2; ++decodes) {
+    IOHandle* io = NALVODRUV_SetDecInfoFromHandle(handle, 0)->io;
+    EXPECT_EQ(kindOf(*io), IOKind::Stream);
+    io->kind = NALVO_IO_OWNED_MEMORY;
+    io->source = NALVODRUV_OsMalloc(1);
+  }
+  EXPECT_EQ(NALVODRUV_CloseDecHandle(handle), 1);
+}
+
+TEST(DecHandle, NumbersAreTheLowestFreeOnes) {
+  EXPECT_EQ(ruv_dec_handle_open("x", -1, NALVO_IO_MEMORY), 0);
+  EXPECT_EQ(ruv_dec_handle_open("/no/such/file", 0, NALVO_IO_PATH), 0);
+  for (int32_t number = 1; number <= 255; ++number) ASSERT_EQ(ruv_dec_handle_create(), number);
+  EXPECT_EQ(ruv_dec_handle_create(), 0);
+  EXPECT_EQ(NALVODRUV_SetDecInfoFromHandle(7, 0), nullptr);  // A bare record has no job.
+
+  int32_t created = 0;
+  EXPECT_EQ(__ruv_dec_handle_contorl(7, nullptr, nullptr, RUV_HANDLE_DESTROY), 1);
+  EXPECT_EQ(__ruv_dec_handle_contorl(0, &created, nullptr, RUV_HANDLE_CREATE), 1);
+  EXPECT_EQ(created, 7);
+  for (int32_t number = 0; number <= 256; ++number) {
+    EXPECT_EQ(NALVODRUV_CloseDecHandle(number), number >= 1 && number <= 255);
+  }
+}
+
+}  // namespace
+}  // namespace nalvo::test
