@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/checked.h"
 #include "nalvo/common.h"
 
 namespace nalvo {
@@ -56,6 +57,18 @@ constexpr bool isYuv420(ColorType type) {
 constexpr bool isPlanar(ColorType type) {
   return isYuv420(type) || type == ColorType::YuvH2V1 || type == ColorType::YuvH1V2 ||
          type == ColorType::Yuv444;
+}
+
+// The bytes of an image without row padding; invalid for an unknown code.
+constexpr CheckedSize imageByteCount(ColorType type, uint32_t width, uint32_t height) {
+  const uint32_t halfWidth = ceilDiv(width, 2), halfHeight = ceilDiv(height, 2);
+  const CheckedSize pixels = CheckedSize(width) * height;
+  if (isYuv420(type)) return pixels + CheckedSize(halfWidth) * halfHeight * 2;
+  if (type == ColorType::YuvH2V1) return pixels + CheckedSize(halfWidth) * height * 2;
+  if (type == ColorType::YuvH1V2) return pixels + CheckedSize(width) * halfHeight * 2;
+  if (type == ColorType::Yuv444) return pixels * 3;
+  if (type == ColorType::Yuyv) return CheckedSize(halfWidth) * height * 4;
+  return packedPixelSize(type) != 0 ? pixels * packedPixelSize(type) : CheckedSize(-1);
 }
 
 constexpr uint16_t packRgb565(uint32_t red, uint32_t green, uint32_t blue) {
