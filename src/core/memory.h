@@ -43,6 +43,10 @@ std::unique_ptr<T> tryMake(Args&&... args) {
   return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
 
+// For a large fresh block that is about to be written whole, where faulting in small pages can cost
+// several times the work itself. Only a hint; it does nothing for a small block.
+void preferHugePages(void* block, size_t bytes);
+
 // An array of plain values on the C heap. Allocating drops what it held.
 template <typename T, size_t kAlignment = alignof(T)>
 class Buffer {

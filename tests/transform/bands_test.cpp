@@ -1,6 +1,7 @@
 // The band runner, and what its callers do without a pool or memory.
 #include "transform/bands.h"
 
+#include <algorithm>
 #include <latch>
 
 #include "nalvo/transform.h"

@@ -25,6 +25,7 @@ constexpr Member kNv12ToBgra{{UV, Bgra, kFromBt601}, SumDown, SumDown};
 constexpr Member kNv12ToRgb{{UV, Rgb, kFromBt601}, SumDown, SumDown};
 constexpr Member kNv21ToRgba{{VU, Rgba, kFromBt601}, EachTerm, SumDown};
 constexpr Member kNv21ToRgba709{{VU, Rgba, kFromBt709}, EachTerm, EachTerm};
+constexpr Member kSeparateNv21ToRgba{{VU, Rgba, kFromBt601}, SumDown, SumDown};
 constexpr Member kNv21ToBgra{{VU, Bgra, kFromBt601}, SumDown, SumDown};
 constexpr Member kNv21ToRgb{{VU, Rgb, kFromBt601}, SumDown, SumDown};
 constexpr Member kI420ToRgba{{Planes, Rgba, kFromBt601}, EachTerm, EachTerm};
@@ -234,15 +235,15 @@ void _y_uv_nv12_to_rgba8888_tps(int32_t width, int32_t height, const uint8_t* sr
 
 void y_uv_nv21_to_rgba8888(int32_t width, int32_t height, const uint8_t* srcY, const uint8_t* srcUV,
                            uint8_t* dst) {
-  convertImage(kNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, colorThreadsFor(height));
+  convertImage(kSeparateNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, colorThreadsFor(height));
 }
 void _y_uv_nv21_to_rgba8888_sg(int32_t width, int32_t height, const uint8_t* srcY,
                                const uint8_t* srcUV, uint8_t* dst) {
-  convertImage(kNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, Threads::Caller);
+  convertImage(kSeparateNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, Threads::Caller);
 }
 void _y_uv_nv21_to_rgba8888_tps(int32_t width, int32_t height, const uint8_t* srcY,
                                 const uint8_t* srcUV, uint8_t* dst) {
-  convertImage(kNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, Threads::Pool);
+  convertImage(kSeparateNv21ToRgba, {width, height}, {{srcY, srcUV}}, dst, Threads::Pool);
 }
 
 void _yuv420_to_rgba8888_neon(int32_t width, YuvRowTables planes, int32_t row, uint8_t* const* out,

@@ -74,6 +74,7 @@ int rotate(const char* function, uint8_t* image, Size size, uint32_t colorType, 
     kRotateLog.print("[%s:%d, size : %d]", function, 104, static_cast<int>(bytes));
     return 0;
   }
+  preferHugePages(turned.data(), bytes);
   runRotateTask(taskFor(*turn),
                 {image, turned.data(), size.width, size.height, 0, size.height, colorType},
                 threads);
