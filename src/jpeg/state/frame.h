@@ -79,6 +79,7 @@ struct Frame {
   uint32_t mcuHeight() const { return 8 * maxV; }
   uint32_t mcuColumns() const { return ceilDiv(width, mcuWidth()); }
   uint32_t imcuRows() const { return ceilDiv(height, mcuHeight()); }
+  bool isWholeMcus() const { return width % mcuWidth() == 0 && height % mcuHeight() == 0; }
 
   // Works out the components' sizes from the frame's size and the sampling factors.
   void deriveGeometry() {

@@ -14,9 +14,13 @@ struct Size {
   uint32_t width = 0;
   uint32_t height = 0;
 
-  constexpr Size transposed() const { return {height, width}; }
   friend constexpr bool operator==(const Size&, const Size&) = default;
 };
+
+// The size after a rotation, or before it.
+constexpr Size turned(Size size, Rotation rotation) {
+  return isQuarterTurn(rotation) ? Size{size.height, size.width} : size;
+}
 
 // `right` and `bottom` are exclusive.
 struct Rect {
@@ -65,6 +69,7 @@ enum class Resampling : uint8_t {
 // and `window` and `imageWindow` trace the area back to the pixels that it is made from.
 struct OutputPlan {
   ColorType colorType = ColorType::Rgba8888;
+  bool writable = false;  // a writer serves this color type from the image's colour space
   Scale scale;
   bool onePass = false;  // subsampled components get a larger transform instead of upsampling
   Resampling resampling = Resampling::None;
@@ -81,6 +86,9 @@ struct OutputPlan {
   Rect imageWindow;  // in image pixels
 
   constexpr bool oneToOne() const { return resampling == Resampling::None; }
+  constexpr bool enlarges() const {
+    return output.width > scaled.width || output.height > scaled.height;
+  }
 };
 
 // Where the area's first pixel lies in the caller's buffer and how the writers step on, in bytes.

@@ -29,7 +29,10 @@ class SamplePlane {
 // may be stale. Upsampling only replicates, so no row of a neighbouring iMCU row is ever needed.
 class RowBuffers {
  public:
-  // Scaled rows in an iMCU row; 1 below the 1/8 scale, where a fill may also hold none or two.
+  // Below the 1/8 scale an iMCU row yields none, one or two rows, at full resolution.
+  static constexpr uint32_t kMostPickedRows = 2;
+
+  // Scaled rows in an iMCU row; 1 below the 1/8 scale.
   uint32_t rowsPerImcu = 0;
 
   [[nodiscard]] bool allocate(uint32_t component, uint32_t width, uint32_t rowCount);
@@ -54,8 +57,10 @@ class RowBuffers {
   uint32_t next_ = 0;
 };
 
-using UpsampleFunc = void (*)(JpegInfo* jpeg, const ComponentInfo* component, SampleRows input,
-                              SampleRows* output);
+// Makes `*output` the full-resolution rows of the row group that starts at `input`.
+using Upsample = void(JpegInfo* jpeg, const ComponentInfo* component, SampleRows input,
+                      SampleRows* output);
+using UpsampleFunc = Upsample*;
 
 // Brings every component to full resolution, one row group at a time.
 struct Upsampler {
@@ -76,11 +81,13 @@ struct Upsampler {
 };
 
 // Turns the upsampler's current row into none, one or several output rows.
-using ColorConvertFunc = void (*)(JpegInfo* jpeg, SampleRows unused, int32_t rowCount);
+using ColorConvert = void(JpegInfo* jpeg, SampleRows unused, int32_t rowCount);
+using ColorConvertFunc = ColorConvert*;
 
 // Writes one or two rows straight from subsampled components.
-using WriteOutput1to1Func = void (*)(JpegInfo* jpeg, const uint8_t* luma0, const uint8_t* luma1,
-                                     const uint8_t* cb, const uint8_t* cr, uint32_t width);
+using DirectWriter = void(JpegInfo* jpeg, const uint8_t* luma0, const uint8_t* luma1,
+                          const uint8_t* cb, const uint8_t* cr, uint32_t width);
+using WriteOutput1to1Func = DirectWriter*;
 
 struct ColorConverter {
   ColorConvertFunc convert = nullptr;
