@@ -1,0 +1,35 @@
+// Finds the thumbnail inside the header of a JPEG, without building a decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "core/export.h"
+#include "core/status.h"
+#include "core/stream_reader.h"
+#include "nalvo/exif.h"
+
+namespace nalvo::jpeg {
+
+// Values of EmbeddedThumb::compression.
+inline constexpr uint32_t kThumbnailUncompressed = 1;
+inline constexpr uint32_t kThumbnailJpeg = 6;
+inline constexpr uint32_t kThumbnailResourceJpeg = 7;
+
+// Both modes of the walk do the same.
+inline constexpr int32_t kFileHeaderMode = 8;
+inline constexpr int32_t kFileHeaderOtherMode = 2;
+
+struct FileHeader {
+  uint32_t width = 0;  // of the main image
+  uint32_t height = 0;
+  uint32_t progressive = 0;
+  EmbeddedThumb thumbnail = {};  // the last one that was found
+};
+
+// Walks up to the first scan. What it found before a failure stays in `header`.
+NALVO_EXPORT Status DRUVJ_ParseFileHeader(StreamReader* reader, int32_t mode, FileHeader* header);
+
+// Always fails; the walk above reads EXIF thumbnails.
+NALVO_EXPORT Status DRUVJ_ParseExifThumbnail();
+
+}  // namespace nalvo::jpeg
