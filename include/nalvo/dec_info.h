@@ -70,9 +70,9 @@ typedef struct DecJpegState {
   int (*releaseKeptDecoder)(DecInfo* job);
   void* bandDecoder; /**< of a band-by-band decode; see NALVODRUV_AbortJPEGIter */
   void* midPointDecoders[NALVO_MAX_MID_POINTS];
+  int (*releaseBandDecoders)(DecInfo* job);
   uint32_t* regionMap;    /**< non-zero once the map is complete; freed with the job */
-  uint8_t* streamWindow;  /**< a reader's window that outlives the call that made it */
-  uint32_t secondDecoder; /**< the first scan of a sequential image lacks components */
+  uint32_t secondDecoder; /**< this job reads the second scan of a split sequential image */
   void* cropEncoder;      /**< set by the caller: blocks go there, and no pixels are written */
 } DecJpegState;
 
@@ -91,17 +91,26 @@ typedef struct DecMidPoints {
 typedef struct DecFamily {
   DecInfo* children[NALVO_MAX_CHILDREN];
   uint32_t childCount;
+  uint32_t childrenMade; /**< since the job was created */
   DecInfo* parent;
   uint32_t indexInParent;
-  pthread_mutex_t mutex; /**< guards `children` and `childCount`; zero-filled is unlocked */
+  pthread_mutex_t
+      mutex; /**< guards these and what threads share in DecParallel; zero-filled is unlocked */
 } DecFamily;
 
 /** The state of a parallel JPEG decode. */
 typedef struct DecParallel {
-  uint32_t active;
-  uint32_t placeBand;   /**< the region is a band, written at its place in the whole output */
-  uint32_t largeSource; /**< a source so large that it is decoded from mid-points */
-  void* strategy;       /**< private to the strategy that is running */
+  uint32_t active;            /**< scanners may help a decode at 1/8 and below */
+  uint32_t placeBand;         /**< the region is a band, written at its place in the whole output */
+  uint32_t largeSource;       /**< a source so large that it is decoded from mid-points */
+  void* strategy;             /**< private to the strategy that is running */
+  struct nx_threadpool* pool; /**< that strategy's */
+  int32_t scanInterval;       /**< the spacing of the scanners' chunks, in units of 16 KB */
+  uint64_t mergedMcus;        /**< how many MCUs the last such decode took over from scanners */
+  void* regionJobs;           /**< the stripes of a region; freed with the job */
+  uint32_t handOverMode;      /**< of a child: 1 hands its state over, 2 takes it */
+  const uint32_t* handOverLink; /**< of a child: non-zero there ends the hand-over */
+  void* handOver;               /**< the state being handed over; freed with the job */
 } DecParallel;
 
 /** What the GIF and BMP decoders keep. */
@@ -155,8 +164,8 @@ NALVO_API DecInfo* NALVODRUV_CreateDecInfoWithStream(void* context, int32_t size
                                                      IOSkipFn skip, IORewindFn rewind,
                                                      uint32_t colorType, uint32_t options);
 
-/** Frees the job, its handle and a NALVO_IO_OWNED_MEMORY buffer. Release a kept or band decoder
- * first. Children are left to whoever made them. Returns 1, or 0 for null. */
+/** Frees the job, its handle and a NALVO_IO_OWNED_MEMORY buffer, and any JPEG decoder that it still
+ * keeps. Children are left to whoever made them. Returns 1, or 0 for null. */
 NALVO_API int NALVODRUV_DestroyDecInfo(DecInfo* job);
 
 /** Frees the NALVO_IO_MEMORY buffer of `*job` for a caller who hands it over. Returns 1, or 0 when

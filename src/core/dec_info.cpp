@@ -70,6 +70,7 @@ void nalvo::adoptChild(DecInfo& parent, DecInfo& child) {
   DecFamily& family = parent.family;
   const MutexLock lock(family.mutex);
   child.family.parent = &parent;
+  ++family.childrenMade;
   storeRelaxed(child.cancelState, loadRelaxed(parent.cancelState));
   DecInfo** slot = std::find(std::begin(family.children), std::end(family.children), nullptr);
   if (slot == std::end(family.children)) return;
@@ -93,12 +94,16 @@ DecInfo* NALVODRUV_CreateDecInfoWithStream(void* context, int32_t size, IOReadFn
 int NALVODRUV_DestroyDecInfo(DecInfo* job) {
   clearError();
   if (!job) return failWith(ErrorCode::NullArgument, 0);
+  if (job->jpeg.releaseBandDecoders) job->jpeg.releaseBandDecoders(job);
+  releaseKeptDecoder(*job);
   leaveFamily(*job);
   if (job->io && kindOf(*job->io) == IOKind::OwnedMemory) NALVODRUV_OsFree(job->io->source);
   NALVODRUV_Close_IO(job->io);
   for (MidPoint* midPoint : job->midPoints.slots) NALVODRUV_OsFree(midPoint);
   NALVODRUV_OsFree(job->progress);
   NALVODRUV_OsFree(job->jpeg.regionMap);
+  NALVODRUV_OsFree(job->parallel.regionJobs);
+  NALVODRUV_OsFree(job->parallel.handOver);
   NALVODRUV_OsFree(job->attached.iccRecord);
   NALVODRUV_OsFree(job);
   return 1;

@@ -6,6 +6,7 @@
 
 #include "core/image_types.h"
 #include "core/marker_walker.h"
+#include "core/probe/probe.h"
 #include "core/tiff_view.h"
 
 namespace nalvo::jpeg {
@@ -194,8 +195,7 @@ bool readFrameSize(StreamReader& reader, Marker marker, FileHeader& header) {
 }  // namespace
 
 Status DRUVJ_ParseFileHeader(StreamReader* reader, int32_t mode, FileHeader* header) {
-  if (!reader || !header || (mode != kFileHeaderMode && mode != kFileHeaderOtherMode) ||
-      !findStartOfImage(*reader)) {
+  if (!reader || !header || !isWalkMode(mode) || !findStartOfImage(*reader)) {
     return Status::Error;
   }
   EmbeddedThumb jfif = {};

@@ -15,10 +15,6 @@ inline constexpr uint32_t kThumbnailUncompressed = 1;
 inline constexpr uint32_t kThumbnailJpeg = 6;
 inline constexpr uint32_t kThumbnailResourceJpeg = 7;
 
-// Both modes of the walk do the same.
-inline constexpr int32_t kFileHeaderMode = 8;
-inline constexpr int32_t kFileHeaderOtherMode = 2;
-
 struct FileHeader {
   uint32_t width = 0;  // of the main image
   uint32_t height = 0;

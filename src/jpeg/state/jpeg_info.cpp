@@ -71,10 +71,9 @@ void DRUVJ_RegionDeleteDecoderInfo(JpegInfo* jpeg) { DRUVJ_DeleteDecoderInfo(jpe
 
 int DRUVJ_DestroyJpegInfo(DecInfo* job) {
   if (!job) return 0;
-  const JpegInfoPtr kept(keptDecoderOf(*job));
+  JpegInfo* kept = keptDecoderOf(*job);
   job->jpeg.keptDecoder = nullptr;
-  // A band decode that leaves a region map is named by both.
-  if (job->jpeg.bandDecoder == kept.get()) job->jpeg.bandDecoder = nullptr;
+  if (kept && kept->job == job) delete kept;  // a child only borrows its parent's
   return 1;
 }
 
