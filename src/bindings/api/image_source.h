@@ -1,0 +1,81 @@
+// Opening an image by path or in memory, and handing it to the decoder of its type.
+#pragma once
+
+#include <cstdint>
+
+#include "core/dec_info.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "nalvo/probe.h"
+
+namespace nalvo::api {
+
+inline constexpr Logger kGalleryLog{"NxBitmapFactory", LogPriority::Info, "[%s:%d]\n"};
+
+struct Size {
+  uint32_t width = 0;
+  uint32_t height = 0;
+
+  bool operator==(const Size&) const = default;
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// The two rules by which callers size their buffers. A sample size below 1 counts as 1.
+Size sampledRoundingDown(Size size, int32_t sampleSize);
+Size sampledToNearest(Size size, int32_t sampleSize);
+
+// Where an image is: `length` bytes in memory, or with a length of 0 the file of that name.
+struct Location {
+  const void* data = nullptr;
+  uint32_t length = 0;
+
+  bool isPath() const { return length == 0; }
+  const char* path() const { return static_cast<const char*>(data); }
+
+  DecInfoPtr createJob(uint32_t colorType, uint32_t options = 0) const {
+    return DecInfoPtr(NALVODRUV_CreateDecInfo(isPath() ? NALVO_IO_PATH : NALVO_IO_MEMORY, data,
+                                              length, colorType, options));
+  }
+};
+
+// The probes of nalvo/nalvo.h, chosen by the kind of location.
+ImageType probeImage(Location location, Size& size);
+
+// Sends a probed job of type BMP, GIF or WBMP to its decoder. False for any other type.
+bool decodeSimpleFormat(DecInfo& job, ImageType type, void* pixels, Size output);
+
+// A source made ready for one whole decode.
+class OpenedImage {
+ public:
+  enum class Result { Opened, NoFile, NoMemory, Unreadable, NoJob };
+
+  // Opens and probes. A file below 20 MiB is read whole, which is what lets threads share it.
+  Result open(Location location, uint32_t colorType, uint32_t options = 0);
+
+  // The same without that reading, for a caller that only wants the size.
+  Result openInPlace(Location location, uint32_t colorType, uint32_t options = 0);
+
+  DecInfo& job() const { return *job_; }
+  ImageType type() const { return type_; }
+  Size size() const { return {info_.width, info_.height}; }
+  Location location() const { return location_; }
+
+  // 0 when there is none.
+  uint32_t readExifOrientation() const;
+
+  // Writes `output` pixels of the job's color type. `parallel` matters to a JPEG alone.
+  bool decode(void* pixels, Size output, int32_t sampleSize, bool parallel) const;
+
+ private:
+  Location location_;
+  Buffer<uint8_t> fileCopy_;
+  DecInfoPtr job_;
+  ImageType type_ = ImageType::Unknown;
+  ImageInfo info_{};
+};
+
+// Turns decoded pixels upright in place, and returns the size that they then have. A color type
+// that cannot be turned stays as it is.
+Size applyOrientation(void* pixels, Size size, uint32_t colorType, uint32_t orientation);
+
+}  // namespace nalvo::api

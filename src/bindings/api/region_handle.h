@@ -1,0 +1,51 @@
+// What a region decoder's handle holds, by its kind.
+#pragma once
+
+#include "core/dec_info.h"
+#include "nalvo/dng/functions.h"
+#include "nalvo/npng.h"
+#include "nalvo/region.h"
+
+namespace nalvo::api {
+
+// Frees a PNG's index, but not the bytes that it reads.
+inline void destroyPngIndex(TileIndexHandle* index) {
+  npng_destroy_read_struct(&index->reader, &index->info, nullptr);
+  NALVODRUV_OsFree(index);
+}
+
+enum class RegionRoad { Jpeg, Png, WholeImage, Dng, None };
+
+constexpr RegionRoad roadOf(ImageType type) {
+  switch (type) {
+    case ImageType::Jpeg:
+      return RegionRoad::Jpeg;
+    case ImageType::Png:
+      return RegionRoad::Png;
+    case ImageType::Bmp:
+    case ImageType::Gif:
+    case ImageType::AnimatedGif:
+    case ImageType::Wbmp:
+      return RegionRoad::WholeImage;
+    case ImageType::Dng:
+      return RegionRoad::Dng;
+    default:
+      return RegionRoad::None;
+  }
+}
+
+inline RegionRoad roadOf(const RegionDecoderHandle& decoder) {
+  return roadOf(static_cast<ImageType>(decoder.kind));
+}
+
+inline DecInfo* jobOf(const RegionDecoderHandle& decoder) {
+  return static_cast<DecInfo*>(decoder.handle);
+}
+inline TileIndexHandle* pngIndexOf(const RegionDecoderHandle& decoder) {
+  return static_cast<TileIndexHandle*>(decoder.handle);
+}
+inline DngRdSource* dngSourceOf(const RegionDecoderHandle& decoder) {
+  return static_cast<DngRdSource*>(decoder.secondHandle);
+}
+
+}  // namespace nalvo::api
