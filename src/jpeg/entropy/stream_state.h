@@ -17,4 +17,11 @@ StreamState captureStream(const JpegInfo& jpeg);
 // been read, the reader must seek before it is used again.
 void startStream(JpegInfo& jpeg);
 
+// If the current MCU's column has a snapshot, writes it in that row of the table and returns it in
+// `entry`, for the caller to mark valid. False when the table has no such entry.
+[[nodiscard]] bool recordSnapshot(JpegInfo& jpeg, uint32_t row, EntropyState*& entry);
+
+// If that column has a snapshot, resumes from it. False when it is missing or not valid.
+[[nodiscard]] bool reloadSnapshot(JpegInfo& jpeg, uint32_t row);
+
 }  // namespace nalvo::jpeg

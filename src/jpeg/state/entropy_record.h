@@ -40,7 +40,6 @@ struct BitCursor {
 
 // The bytes in reach of the bit reader: a whole memory source, or the StreamReader's block.
 struct EntropyWindow {
-  const uint8_t* begin = nullptr;
   const uint8_t* end = nullptr;
   const uint8_t* floor = nullptr;  // bytes from here on may be given back
   int64_t endOffset = 0;           // of `end` in the source
@@ -64,6 +63,9 @@ struct EntropyRecord {
   CodingState coding;
   McuCoding blocks;
   DerivedTables tables;
+
+  // The start of the restart interval in which a band begins, as an index into the scan's MCUs.
+  uint32_t firstMcuToRead = 0;
 };
 
 }  // namespace nalvo::jpeg

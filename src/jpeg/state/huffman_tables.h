@@ -20,7 +20,7 @@ struct CoefficientCode {
   static constexpr CoefficientCode make(uint32_t bitCount, uint32_t advance, uint32_t bias) {
     return {bitCount | advance << 8 | bias << 16};
   }
-  uint32_t bitCount() const { return packed & 0xFF; }
+  uint32_t bitCount() const { return packed & 63; }
   uint32_t advance() const { return packed >> 8 & 0xFF; }  // zigzag positions: the run plus one
   uint32_t bias() const { return packed >> 16; }
 };

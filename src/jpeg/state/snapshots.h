@@ -45,6 +45,11 @@ struct Snapshots {
   std::unique_ptr<SnapshotMap> owned;
 
   bool exist() const { return map != nullptr && (*map)[0]; }
+
+  // The entry of the current table at or before an MCU column, or null.
+  EntropyState* find(uint32_t row, uint32_t mcuColumn) const {
+    return map ? (*map)[slot].find(row, mcuColumn / interval) : nullptr;
+  }
 };
 
 // The place in the stream after one MCU of a chunk, and what that MCU adds to the predictors.
