@@ -153,7 +153,9 @@ int DRUVJ_P_PrepareDerivedTbl(JpegInfo* jpeg, TableClass tableClass, uint32_t nu
 }
 
 Symbol searchSymbol(const DerivedTbl& table, uint64_t bits, uint32_t minLength) {
-  const auto codeOf = [bits](uint32_t length) { return static_cast<int32_t>(bits >> (64 - length)); };
+  const auto codeOf = [bits](uint32_t length) {
+    return static_cast<int32_t>(bits >> (64 - length));
+  };
   uint32_t length = minLength;
   while (codeOf(length) > table.maxCode[length]) ++length;
   if (length > kLongestCode) return {0, length};

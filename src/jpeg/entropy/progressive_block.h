@@ -81,7 +81,8 @@ class AcRefinement {
       // In damaged data the run may be too long for the band.
       const uint32_t position =
           zeros != 0 ? std::countr_zero(zeros) : std::min(band_.last + 1, kLastPosition);
-      block_[kNaturalOrder[position]] = shiftedLeft(static_cast<int32_t>(positive * 2 - 1), band_.shift);
+      block_[kNaturalOrder[position]] =
+          shiftedLeft(static_cast<int32_t>(positive * 2 - 1), band_.shift);
       nonzero_ |= uint64_t{1} << position;
     }
     return 0;

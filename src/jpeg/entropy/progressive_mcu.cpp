@@ -15,6 +15,10 @@ constexpr uint32_t kLargestShift = 15;
 
 constexpr bool isAcPass(Pass pass) { return pass == Pass::FirstAc || pass == Pass::RefineAc; }
 
+Band acBandOf(const Scan& scan) {
+  return {std::max(scan.spectralStart, 1U), scan.spectralEnd, scan.bitLow};
+}
+
 template <Pass kPass>
 [[gnu::always_inline]] inline void readDc(BitReader& reader, const BlockCoding& coding,
                                           uint32_t shift, CodingState& state, Block& block) {
@@ -52,7 +56,7 @@ void clearPositions(Block& block, uint64_t positions) {
 template <Pass kPass>
 bool readMcus(JpegInfo& jpeg, const McuRun& run, uint32_t begin, uint32_t end) {
   const Scan& scan = jpeg.scan;
-  const Band band{std::max(scan.spectralStart, 1U), scan.spectralEnd, scan.bitLow};
+  const Band band = acBandOf(scan);
   CodingState& state = jpeg.entropy.coding;
   BitReader reader(jpeg);
   for (size_t mcu = begin; mcu < end && !state.outOfData; ++mcu) {
@@ -105,27 +109,54 @@ bool readAndRecord(JpegInfo& jpeg, Pass pass, const McuRun& run) {
   return true;
 }
 
-// An AC scan has one component, and so one block in its MCU.
-bool isDecodable(const Scan& scan, Pass pass) {
-  return scan.bitLow <= kLargestShift &&
-         (!isAcPass(pass) || (scan.blocksInMcu == 1 && scan.spectralStart <= scan.spectralEnd &&
-                              scan.spectralEnd <= kLastPosition));
+bool bandIsValid(const Scan& scan) {
+  return scan.bitLow <= kLargestShift && scan.spectralStart <= scan.spectralEnd &&
+         scan.spectralEnd <= kLastPosition;
+}
+
+uint64_t nonzeroPositions(const Block& block) {
+  uint64_t nonzero = 0;
+  for (uint32_t position = 1; position <= kLastPosition; ++position) {
+    if (block[kNaturalOrder[position]] != 0) nonzero |= uint64_t{1} << position;
+  }
+  return nonzero;
 }
 
 int decodeOneMcu(JpegInfo& jpeg, Block* const* blocks, Pass pass, SnapshotUse use) {
-  uint64_t nonzero = 0;
-  for (uint32_t position = 1; isAcPass(pass) && position <= kLastPosition; ++position) {
-    if ((*blocks[0])[kNaturalOrder[position]] != 0) nonzero |= uint64_t{1} << position;
-  }
+  uint64_t nonzero = nonzeroPositions(*blocks[0]);
   McuRun run{.nonzero = &nonzero, .count = 1};
   std::copy_n(blocks, jpeg.scan.blocksInMcu, run.blocks.begin());
   return decodeProgressiveRun(jpeg, pass, use, run);
 }
 
+// Unlike the passes, this takes any band of any number of blocks.
+template <Pass kDcPass, Pass kAcPass>
+int decodeAnyBand(JpegInfo& jpeg, Block* const* blocks) {
+  if (!bandIsValid(jpeg.scan) || !restartIfDue(jpeg)) return 0;
+  countMcus(jpeg, 1);
+  CodingState& state = jpeg.entropy.coding;
+  if (state.outOfData) return 1;
+
+  const Band band = acBandOf(jpeg.scan);
+  const bool hasDc = jpeg.scan.spectralStart == 0;
+  const bool hasAc = kAcPass == Pass::FirstAc ? band.last > 0 : !hasDc;
+  BitReader reader(jpeg);
+  for (uint32_t i = 0; i < jpeg.scan.blocksInMcu; ++i) {
+    const BlockCoding& coding = jpeg.entropy.blocks[i];
+    if (hasDc && state.endOfBandRun == 0) {
+      readDc<kDcPass>(reader, coding, band.shift, state, *blocks[i]);
+    }
+    if (!hasAc) continue;
+    uint64_t nonzero = nonzeroPositions(*blocks[i]);
+    readAc<kAcPass>(reader, *coding.ac, band, state.endOfBandRun, *blocks[i], nonzero);
+  }
+  return reader.endMcu(AtMarker::GoGray);
+}
+
 }  // namespace
 
 bool decodeProgressiveRun(JpegInfo& jpeg, Pass pass, SnapshotUse use, const McuRun& run) {
-  if (!isDecodable(jpeg.scan, pass)) return false;
+  if (!bandIsValid(jpeg.scan) || (isAcPass(pass) && jpeg.scan.isInterleaved())) return false;
   if (use == SnapshotUse::Record) return readAndRecord(jpeg, pass, run);
   if (use == SnapshotUse::Reload && !reloadSnapshot(jpeg, jpeg.imcuRow)) return false;
   return readIntervals(jpeg, pass, run, 0, run.count);
@@ -180,13 +211,11 @@ int DRUVJ_ProgDecodeMcuRefine_ACRegion(JpegInfo* jpeg, Block* const* blocks) {
 }
 
 int DRUVJ_ProgDecodeMcu(JpegInfo* jpeg, Block* const* blocks) {
-  const Pass pass = jpeg->scan.spectralStart == 0 ? Pass::FirstDc : Pass::FirstAc;
-  return decodeOneMcu(*jpeg, blocks, pass, SnapshotUse::None);
+  return decodeAnyBand<Pass::FirstDc, Pass::FirstAc>(*jpeg, blocks);
 }
 
 int DRUVJ_ProgDecodeMcuRefine(JpegInfo* jpeg, Block* const* blocks) {
-  const Pass pass = jpeg->scan.spectralStart == 0 ? Pass::RefineDc : Pass::RefineAc;
-  return decodeOneMcu(*jpeg, blocks, pass, SnapshotUse::None);
+  return decodeAnyBand<Pass::RefineDc, Pass::RefineAc>(*jpeg, blocks);
 }
 
 }  // namespace nalvo::jpeg

@@ -3,6 +3,7 @@
 // the rows of the step to `*rowCounter`. Most successful steps give RowResult::Pending.
 #pragma once
 
+#include "jpeg/entropy/imcu_geometry.h"
 #include "jpeg/state/jpeg_info.h"
 
 namespace nalvo::jpeg {
@@ -48,8 +49,5 @@ NALVO_EXPORT RowResult DRUVJ_ProgProcessDataScan(JpegInfo* jpeg, SampleRows out,
 // Sets every counter so that the next step decodes that iMCU row. The stream is the caller's to
 // restore, unless the decoder starts from snapshots.
 void startAtImcuRow(JpegInfo& jpeg, uint32_t imcuRow);
-
-// The first iMCU row that the output needs.
-uint32_t firstNeededImcuRow(const JpegInfo& jpeg);
 
 }  // namespace nalvo::jpeg

@@ -23,7 +23,11 @@ NALVO_EXPORT int DRUVJ_LoadScanInfo(JpegInfo* jpeg, const ScanInfo* record);
 // kept decoder, which must outlive it. False when out of memory.
 [[nodiscard]] bool adoptScans(JpegInfo& jpeg, const JpegInfo& kept, uint32_t count);
 
-// Whether every block of the current scan's MCU has a DC and an AC table.
+// Gives the inverse DCTs the quantisers of every component that has had a scan.
+void loadMultipliers(JpegInfo& jpeg);
+
+// Whether every block of the current scan's MCU has a DC and an AC table, or the one kind named.
 bool scanHasAllTables(const JpegInfo& jpeg);
+bool everyBlockHas(const JpegInfo& jpeg, const DerivedTbl* BlockCoding::*table);
 
 }  // namespace nalvo::jpeg

@@ -31,6 +31,7 @@ struct CoefController {
 
   DecodeSingleiMcuFunc decodeImcu = nullptr;     // whole rows, or a region's from snapshots
   DecodeSingleiMcuFunc decodePartial = nullptr;  // a band's, from the stream
+  uint32_t mcuRows = 0;                          // of the scan, in the iMCU row being decoded
   AlignedBuffer<Block> batch;
 };
 
