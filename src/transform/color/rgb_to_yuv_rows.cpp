@@ -2,7 +2,6 @@
 // the chroma.
 #include "transform/color/rgb_to_yuv_rows.h"
 
-#include <algorithm>
 #include <cstring>
 
 #undef HWY_TARGET_INCLUDE
@@ -10,14 +9,16 @@
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
+#include "simd/byte_pairs-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace nalvo::transform::HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using namespace simd::HWY_NAMESPACE;
 
 constexpr hn::ScalableTag<int16_t> kWords;
-constexpr hn::RebindToUnsigned<decltype(kWords)> kUnsigned;
 constexpr hn::Repartition<uint8_t, decltype(kWords)> kBytes;
 constexpr hn::Rebind<uint8_t, decltype(kWords)> kSamples;
 using Words = hn::Vec<decltype(kWords)>;
@@ -32,15 +33,6 @@ struct Pixels {
 };
 
 HWY_INLINE Words splat(int value) { return hn::Set(kWords, static_cast<int16_t>(value)); }
-HWY_INLINE Words lowBytes(Bytes bytes) { return hn::And(hn::BitCast(kWords, bytes), splat(0xFF)); }
-HWY_INLINE Words highBytes(Words words) {
-  return hn::BitCast(kWords, hn::ShiftRight<8>(hn::BitCast(kUnsigned, words)));
-}
-HWY_INLINE Words highBytes(Bytes bytes) { return highBytes(hn::BitCast(kWords, bytes)); }
-
-HWY_INLINE Bytes zipBytes(Words low, Words high) {
-  return hn::BitCast(kBytes, hn::Or(low, hn::ShiftLeft<8>(high)));
-}
 
 // One row of the matrix. The Q12 weights are split into their top bits and their low four, which
 // only the full-range matrix uses. Partial sums may wrap: the total is a Q8 level in 16 bits.
@@ -55,7 +47,7 @@ class Component {
   HWY_INLINE Words of(const Pixels& pixels) const {
     Words sum = dot(top_, pixels) + bias_;
     if constexpr (kHasLowBits) sum += hn::ShiftRight<4>(dot(low_, pixels));
-    return highBytes(sum);
+    return oddBytes(sum);  // the top byte of each lane
   }
 
  private:
@@ -81,9 +73,9 @@ class StepConverter {
     Bytes blue;
     Bytes alpha;
     hn::LoadInterleaved4(kBytes, row.pixels + 4 * column, red, green, blue, alpha);
-    const Pixels even{lowBytes(red), lowBytes(green), lowBytes(blue)};
-    const Pixels odd{highBytes(red), highBytes(green), highBytes(blue)};
-    hn::StoreU(zipBytes(y_.of(even), y_.of(odd)), kBytes, row.luma + column);
+    const Pixels even{evenBytes(red), evenBytes(green), evenBytes(blue)};
+    const Pixels odd{oddBytes(red), oddBytes(green), oddBytes(blue)};
+    hn::StoreU(joinBytes(y_.of(even), y_.of(odd)), kBytes, row.luma + column);
     if (row.chroma[0] == nullptr) return;
 
     const Words u = u_.of(even);
@@ -92,7 +84,7 @@ class StepConverter {
       hn::StoreU(hn::DemoteTo(kSamples, u), kSamples, row.chroma[0] + column / 2);
       hn::StoreU(hn::DemoteTo(kSamples, v), kSamples, row.chroma[1] + column / 2);
     } else {
-      hn::StoreU(order_ == ChromaOrder::UV ? zipBytes(u, v) : zipBytes(v, u), kBytes,
+      hn::StoreU(order_ == ChromaOrder::UV ? joinBytes(u, v) : joinBytes(v, u), kBytes,
                  row.chroma[0] + column);
     }
   }

@@ -3,7 +3,6 @@
 // Each lane holds one chroma sample and serves an even and an odd pixel of up to two rows.
 #include "transform/color/yuv_to_rgb_rows.h"
 
-#include <algorithm>
 #include <cstring>
 
 #undef HWY_TARGET_INCLUDE
@@ -11,11 +10,14 @@
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
+#include "simd/byte_pairs-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace nalvo::transform::HWY_NAMESPACE {
 namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
+using namespace simd::HWY_NAMESPACE;
 
 constexpr hn::ScalableTag<int16_t> kWords;
 constexpr hn::Repartition<uint8_t, decltype(kWords)> kBytes;
@@ -56,15 +58,6 @@ HWY_INLINE Term product(const Factor& factor, Words value) {
 HWY_INLINE Term sumOfProducts(const Factor& f, Words u, const Factor& g, Words v) {
   return {f.whole * u + g.whole * v,
           f.remainder * u + g.remainder * v + hn::ShiftRight<3>(f.dropped * u + g.dropped * v)};
-}
-
-HWY_INLINE Words lowBytes(Bytes bytes) {
-  return hn::And(hn::BitCast(kWords, bytes), hn::Set(kWords, 0xFF));
-}
-
-HWY_INLINE Words highBytes(Bytes bytes) {
-  return hn::BitCast(
-      kWords, hn::ShiftRight<8>(hn::BitCast(hn::RebindToUnsigned<decltype(kWords)>(), bytes)));
 }
 
 template <Rounding kRounding>
@@ -108,12 +101,11 @@ class StepConverter {
     Words sum = luma.whole + chroma.whole;
     if constexpr (kRounding == Rounding::SumDown)
       sum += hn::ShiftRight<kRemainderBits>(luma.remainder + chroma.remainder);
-    return hn::Min(hn::Max(sum, hn::Zero(kWords)), hn::Set(kWords, 255));
+    return sum;
   }
 
   static HWY_INLINE Bytes channel(const Term& evenLuma, const Term& oddLuma, const Term& chroma) {
-    return hn::BitCast(kBytes,
-                       hn::Or(level(evenLuma, chroma), hn::ShiftLeft<8>(level(oddLuma, chroma))));
+    return joinSaturatedBytes(level(evenLuma, chroma), level(oddLuma, chroma));
   }
 
   HWY_INLINE ChromaTerms chromaTerms(const YuvRowPair& rows, ptrdiff_t column) const {
@@ -124,8 +116,8 @@ class StepConverter {
       v = hn::PromoteTo(kWords, hn::LoadU(kSamples, rows.chroma[1] + column / 2));
     } else {
       const Bytes pairs = hn::LoadU(kBytes, rows.chroma[0] + column);
-      u = chromaOrder_ == ChromaOrder::UV ? lowBytes(pairs) : highBytes(pairs);
-      v = chromaOrder_ == ChromaOrder::UV ? highBytes(pairs) : lowBytes(pairs);
+      u = chromaOrder_ == ChromaOrder::UV ? evenBytes(pairs) : oddBytes(pairs);
+      v = chromaOrder_ == ChromaOrder::UV ? oddBytes(pairs) : evenBytes(pairs);
     }
     u -= hn::Set(kWords, kNeutralChroma);
     v -= hn::Set(kWords, kNeutralChroma);
@@ -135,8 +127,8 @@ class StepConverter {
 
   HWY_INLINE void convertRow(const uint8_t* luma, const ChromaTerms& chroma, uint8_t* out) const {
     const Bytes samples = hn::LoadU(kBytes, luma);
-    const Term even = lumaTerm(lowBytes(samples));
-    const Term odd = lumaTerm(highBytes(samples));
+    const Term even = lumaTerm(evenBytes(samples));
+    const Term odd = lumaTerm(oddBytes(samples));
     const Bytes red = channel(even, odd, chroma.red);
     const Bytes green = channel(even, odd, chroma.green);
     const Bytes blue = channel(even, odd, chroma.blue);
