@@ -27,12 +27,14 @@ template <class Unit, class From, class To>
 HWY_INLINE void transposeSquare(const From& from, const To& to) {
   constexpr int kSide = kBlockBytes / sizeof(Unit);
   const hn::Full128<Unit> units;
-  std::array<hn::Vec<decltype(units)>, kSide> rows;
+  hn::Vec<decltype(units)> rows[kSide];
 #pragma GCC unroll 16
   for (int i = 0; i < kSide; ++i) rows[i] = hn::BitCast(units, hn::LoadU(kBlock, from[i]));
 #pragma GCC unroll 4
   for (int round = 1; round < kSide; round *= 2) {
-    const auto before = rows;
+    hn::Vec<decltype(units)> before[kSide];
+#pragma GCC unroll 16
+    for (int i = 0; i < kSide; ++i) before[i] = rows[i];
 #pragma GCC unroll 8
     for (int i = 0; i < kSide / 2; ++i) {
       rows[2 * i] = hn::InterleaveLower(units, before[i], before[i + kSide / 2]);
@@ -124,9 +126,9 @@ void transposeFourByFourKernel(const std::array<const uint8_t*, 4>& from,
 
 void mirrorFourByFourKernel(const std::array<const uint8_t*, 4>& from,
                             const std::array<uint8_t*, 4>& to) {
-  std::array<Block, 4> rows;
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = hn::LoadU(kBlock, from[i]);
-  for (size_t i = 0; i < rows.size(); ++i)
+  Block rows[4];
+  for (size_t i = 0; i < from.size(); ++i) rows[i] = hn::LoadU(kBlock, from[i]);
+  for (size_t i = 0; i < from.size(); ++i)
     hn::StoreU(hn::TableLookupBytes(rows[i], reversal(4)), kBlock, to[i]);
 }
 
