@@ -65,6 +65,10 @@ bool validateIFD(NalvoDngStream& stream, uint64_t offset, uint64_t base) {
   return true;
 }
 
+bool Container::parse(NalvoDngStream& source) { return walk(source, Walk::Everything); }
+bool Container::parse_preview(NalvoDngStream& source) { return walk(source, Walk::Preview); }
+bool Container::parse_for_metadata(NalvoDngStream& source) { return walk(source, Walk::Metadata); }
+
 bool Container::walk(NalvoDngStream& source, Walk mode) {
   base_ = source.mPosition;
   if (!readByteOrderMark(source)) return false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/export.h"
 #include "dng/base/stream.h"
 #include "dng/container/exif.h"
 #include "dng/container/ifd.h"
@@ -28,16 +29,16 @@ class Container {
  public:
   // The walks start at the stream's position and give false when no TIFF header stands there.
   // The whole file:
-  bool parse(NalvoDngStream& source) { return walk(source, Walk::Everything); }
+  bool parse(NalvoDngStream& source);
   // Only as far as the first JPEG preview, reading little of other directories:
-  bool parse_preview(NalvoDngStream& source) { return walk(source, Walk::Preview); }
+  NALVO_API bool parse_preview(NalvoDngStream& source);
   // Only as far as the main image and the camera make:
-  bool parse_for_metadata(NalvoDngStream& source) { return walk(source, Walk::Metadata); }
+  NALVO_API bool parse_for_metadata(NalvoDngStream& source);
 
   // Completes the models and chooses the main image and the mask.
   void postParse();
 
-  bool validateMagic() const;
+  NALVO_API bool validateMagic() const;
   bool hasTiffMagic() const;
   // A usable DNG with a main image. Raises for one that needs a newer reader.
   bool isValidDng() const;
@@ -53,8 +54,8 @@ class Container {
   void parseIFD(const NalvoDngStream& source, TagModels models, uint64_t offset, uint64_t base,
                 ParentCode parent);
   // As parseIFD, but leaves a directory as soon as it proves not to be a preview.
-  void parseIFD_preview(const NalvoDngStream& source, TagModels models, uint64_t offset,
-                        uint64_t base, ParentCode parent);
+  NALVO_API void parseIFD_preview(const NalvoDngStream& source, TagModels models, uint64_t offset,
+                                  uint64_t base, ParentCode parent);
   // Offers the entry to the directory's own model, the EXIF model and the shared one, in turn.
   void parseTag(NalvoDngStream& source, TagModels models, const TagEntry& entry) const;
   // Private data holds the directories of other raw formats, of which no model keeps anything.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "dng/base/fingerprint.h"
 #include "dng/base/geometry.h"
 #include "dng/base/matrix.h"
@@ -32,20 +33,20 @@ struct RawModel {
   void setDefaultOriginalSizes();
 
   // Ignores a scale outside (0, 1].
-  void setShadowScale(const NalvoDngUrational& scale);
+  NALVO_API void setShadowScale(const NalvoDngUrational& scale);
   // Normalised to a smallest entry of 1; cleared unless that entry is positive.
-  void setAnalogBalance(const NalvoDngVector& balance);
+  NALVO_API void setAnalogBalance(const NalvoDngVector& balance);
   // Normalised to a largest entry of 1; cleared unless that entry is positive.
-  void setCameraNeutral(const NalvoDngVector& neutral);
-  void setCameraCalibration1(const NalvoDngMatrix& calibration);
-  void setCameraCalibration2(const NalvoDngMatrix& calibration);
-  void setCameraWhiteXY(const NalvoDngXYCoord& white);
+  NALVO_API void setCameraNeutral(const NalvoDngVector& neutral);
+  NALVO_API void setCameraCalibration1(const NalvoDngMatrix& calibration);
+  NALVO_API void setCameraCalibration2(const NalvoDngMatrix& calibration);
+  NALVO_API void setCameraWhiteXY(const NalvoDngXYCoord& white);
 
   // 1 for a plane without an entry.
   double getAnalogBalance(uint32_t plane) const;
-  NalvoDngUrational getCameraNeutralR(uint32_t plane) const;
+  NALVO_API NalvoDngUrational getCameraNeutralR(uint32_t plane) const;
   NalvoDngXYCoord getCameraWhiteXY() const { return cameraWhite; }
-  void getCameraWhiteXY(NalvoDngUrational& x, NalvoDngUrational& y) const;
+  NALVO_API void getCameraWhiteXY(NalvoDngUrational& x, NalvoDngUrational& y) const;
 
   // Identity
   std::string uniqueCameraModel;
