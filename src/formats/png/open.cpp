@@ -1,0 +1,102 @@
+// The two kinds of PNG source, the chunks before the image data, and the ICC probe.
+#include "formats/png/open.h"
+
+#include <algorithm>
+
+#include "formats/png/accessors.h"
+
+using namespace nalvo::formats::png;
+
+namespace {
+
+constexpr char kReadError[] = "Read Error";
+
+void readFromFile(NpngReader* reader, uint8_t* destination, size_t count) {
+  if (fread(destination, 1, count, reader->source.file.get()) < count) {
+    png_error(reader->png, kReadError);
+  }
+}
+
+bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint32_t length) {
+  if (read) {
+    reader.source.read = read;
+    reader.source.buffer = static_cast<const uint8_t*>(source);
+    npng_set_buffer_len(&reader, length);
+    npng_set_seek_fn(&reader, npng_seek_buffer_fn);
+    return true;
+  }
+  reader.source.read = readFromFile;
+  reader.source.file.reset(NALVODRUV_OsFopen(static_cast<const char*>(source), "rb"));
+  npng_set_seek_fn(&reader, npng_seek_fn);
+  return reader.source.file != nullptr;
+}
+
+Layout readLayout(png_struct* png, png_info* info) {
+  Layout layout{.size = {png_get_image_width(png, info), png_get_image_height(png, info)},
+                .bitDepth = png_get_bit_depth(png, info),
+                .colorType = png_get_color_type(png, info),
+                .channels = png_get_channels(png, info),
+                .interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE};
+  png_byte* alphas = nullptr;
+  int count = 0;
+  png_color_16* key = nullptr;
+  if (png_get_tRNS(png, info, &alphas, &count, &key) != 0) {
+    layout.transparencyCount = count;
+    if (key) layout.key = *key;
+  }
+  return layout;
+}
+
+void askForRgba(png_struct* png, const Layout& layout) {
+  if (layout.bitDepth == 16) png_set_strip_16(png);
+  if (layout.bitDepth < 8) png_set_packing(png);
+  if (layout.isGray()) png_set_gray_to_rgb(png);
+  if (layout.isPalette()) png_set_palette_to_rgb(png);
+  if (layout.isGray() && layout.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (layout.transparencyCount > 0) png_set_tRNS_to_alpha(png);
+  if (!layout.hasAlphaChannel()) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+}  // namespace
+
+void npng_read_fn(NpngReader* reader, uint8_t* destination, size_t count) {
+  Source& source = reader->source;
+  if (std::cmp_greater(count, source.buffer_len - source.io_buff_pos)) {
+    png_error(reader->png, kReadError);
+  }
+  std::copy_n(source.buffer + source.io_buff_pos, count, destination);
+  source.io_buff_pos += count;
+}
+
+int npng_seek_fn(NpngReader* reader, uint32_t offset) {
+  return fseek(reader->source.file.get(), offset, SEEK_SET);
+}
+
+int npng_seek_buffer_fn(NpngReader* reader, uint32_t offset) {
+  npng_set_io_buff_pos(reader, offset);
+  return 0;
+}
+
+int onDecodeNPNGInit(NpngReader** reader, png_info** info, const void* source, NpngReadFn read,
+                     uint32_t length) {
+  if (!source) return 0;
+  *reader = npng_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, npng_error_fn, nullptr);
+  if (!*reader) return 0;
+  NpngReader& opened = **reader;
+  *info = opened.info = png_create_info_struct(opened.png);
+  if (!*info || !attachSource(opened, source, read, length)) return 0;
+
+  return guarded(opened, [&opened] {
+    png_set_keep_unknown_chunks(opened.png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_read_info(opened.png, opened.info);
+    opened.layout = readLayout(opened.png, opened.info);
+    askForRgba(opened.png, opened.layout);
+  });
+}
+
+void parseNPNG_icc(const void* source, int32_t length, int32_t* hasIcc) {
+  OpenPng file;
+  if (hasIcc && file.open(source, length > 0 ? npng_read_fn : nullptr, length)) {
+    *hasIcc = npng_is_iccp(file.reader, file.info);
+  }
+}

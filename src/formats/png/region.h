@@ -1,0 +1,20 @@
+// The release of a PNG that is open for regions.
+#pragma once
+
+#include <memory>
+
+#include "core/export.h"
+#include "core/memory.h"
+#include "nalvo/npng.h"
+
+namespace nalvo::formats::png {
+
+// Frees the handle and its reader, but not the source bytes. Does nothing for null.
+void destroyTileIndex(TileIndexHandle* handle);
+
+using TileIndexPtr = std::unique_ptr<TileIndexHandle, DeleteWith<destroyTileIndex>>;
+
+}  // namespace nalvo::formats::png
+
+// Does nothing and returns 1: a region needs no buffer but the caller's.
+NALVO_EXPORT int getSubImageBufferForNPNG();
