@@ -95,10 +95,11 @@ typedef int (*NalvoEncodeCallback)(void* context, const uint8_t* data, size_t le
 NALVO_API int ruv_enc_jpeg_to_stream(RawInfo* raw, NalvoEncodeCallback callback, int32_t quality,
                                      void* context);
 
-/** Blends a width x height picture over the destination at (x, y), where it must fit whole.
- *   mode 5: three color bytes and an alpha byte, over three bytes a pixel;
- *   mode 6: little-endian RGB565 and an alpha byte, over little-endian RGB565.
- * Returns 1, or 0 with the reason in debug_DruvCodecError. */
+/** The modes of NALVODRUV_CODEC_Blend. A source pixel is a destination pixel and an alpha byte. */
+enum { NALVO_BLEND_OVER_RGB888 = 5, NALVO_BLEND_OVER_RGB565 = 6 };
+
+/** Blends a width x height picture over the destination at (x, y), where it must fit whole. Rows
+ * have no padding. Returns 1, or 0 with the reason in debug_DruvCodecError. */
 NALVO_API int NALVODRUV_CODEC_Blend(const uint8_t* source, uint8_t* destination, int32_t width,
                                     int32_t height, int32_t destinationWidth,
                                     int32_t destinationHeight, int32_t x, int32_t y, int32_t mode);
@@ -127,7 +128,8 @@ NALVO_API int njpeg_crop_encoder_make_header(CropEncoder* encoder, const uint16_
 NALVO_API int njpeg_crop_encoder_enc(CropEncoder* encoder, const int16_t* const* blocks);
 
 /** Ends the stream and frees the encoder. A memory encoder always hands back its block, which the
- * caller frees, and the length. Returns 0 when any step failed: the output is then no valid JPEG.
+ * caller frees, and the length. Returns 0 when a step failed or MCUs are missing: the output is
+ * then no valid JPEG.
  */
 NALVO_API int njpeg_crop_encoder_destroy(CropEncoder* encoder, uint8_t** block, int64_t* length);
 
