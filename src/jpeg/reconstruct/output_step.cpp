@@ -1,6 +1,7 @@
 // From the row buffers to the direct writer, or through the upsampler to the colour converter.
 #include "jpeg/reconstruct/output_step.h"
 
+#include "jpeg/reconstruct/row_sink.h"
 #include "jpeg/state/jpeg_info.h"
 
 namespace nalvo::jpeg {
@@ -26,14 +27,15 @@ void writeDirectly(JpegInfo& jpeg) {
 void upsampleNextRow(JpegInfo& jpeg) {
   OutputState& output = jpeg.output;
   Upsampler& upsampler = output.upsampler;
-  upsampler.rowInGroup = output.rows.next() % upsampler.groupHeight;
-  if (upsampler.rowInGroup != 0 || !touchesWindow(output, upsampler.groupHeight)) return;
+  upsampler.next_row_out = output.rows.next() % upsampler.groupHeight;
+  if (upsampler.next_row_out != 0 || !touchesWindow(output, upsampler.groupHeight)) return;
 
   const size_t group = output.rows.next() / upsampler.groupHeight;
   for (uint32_t c = 0; c < jpeg.frame.componentCount; ++c) {
     Upsampler::Component& component = upsampler.components[c];
     component.method(&jpeg, &jpeg.frame.components[c],
-                     output.rows.lists()[c] + group * component.groupHeight, &component.output);
+                     output.rows.lists()[c] + group * component.rowgroup_height,
+                     &component.color_buf);
   }
 }
 
@@ -46,8 +48,12 @@ void step(JpegInfo& jpeg, bool write, uint32_t& rowCounter, uint32_t rowsAvailab
   } else if (write) {
     writeDirectly(jpeg);
   }
-  output.rows.consume(output.converter.rowsPerStep);
-  rowCounter += output.converter.rowsPerStep;
+  const uint32_t rows = output.converter.rowsPerStep;
+  output.rows.consume(rows);
+  rowCounter += rows;
+  // The decode may end here, or fail at the next iMCU row.
+  if (output.rows.drained() || output.scaledRow + rows >= output.plan.window.bottom)
+    flushRows(output);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "jpeg/reconstruct/row_sink.h"
 
 #include <cstring>
+#include <utility>
+
+#include "transform/rotate/plane_moves.h"
 
 namespace nalvo::jpeg {
 namespace {
@@ -14,26 +17,10 @@ bool rowHasChroma(const OutputState& output) {
   return !halvesChromaRows(output.plan.colorType) || output.rowsWritten % 2 == 0;
 }
 
-template <size_t kPixelSize>
-void scatter(const uint8_t* pixels, size_t count, uint8_t* out, ptrdiff_t step) {
-  for (size_t i = 0; i < count; ++i) {
-    std::memcpy(out + static_cast<ptrdiff_t>(i) * step, pixels + i * kPixelSize, kPixelSize);
-  }
-}
-
-template <PixelFormat kFormat>
-void storePacked(const OutputState& output, size_t start, const PixelRow& pixels, size_t count) {
-  constexpr size_t kPixelSize = bytesOf(kFormat);
-  const ptrdiff_t step = output.addressing.pixelStep;
-  const auto at = [&](size_t x) { return output.cursors.pixel + static_cast<ptrdiff_t>(x) * step; };
-  if (step == kPixelSize) return packPixels(pixels, count, kFormat, at(start));
-
-  std::array<uint8_t, RowPiece::kLength * kPixelSize> unrotated;
-  for (size_t done = 0; done < count; done += RowPiece::kLength) {
-    const size_t length = std::min(RowPiece::kLength, count - done);
-    packPixels(pixels.after(done), length, kFormat, unrotated.data());
-    scatter<kPixelSize>(unrotated.data(), length, at(start + done), step);
-  }
+// Where the current row's packed pixels go from left to right.
+uint8_t* packedRowOf(const OutputState& output) {
+  const TurnedRows& turned = output.turnedRows;
+  return turned.pixels ? turned.pixels.data() + turned.held * turned.pitch : output.cursors.pixel;
 }
 
 // The chroma of pixel pair j is sample j x kStep of the source's rows.
@@ -115,16 +102,19 @@ void storeAsYuv(const OutputState& output, size_t start, const PixelRow& pixels,
 
 void storePixels(const OutputState& output, size_t start, const PixelRow& pixels, size_t count) {
   if (!isAimed(output) || output.skipOutput) return;
+  const auto pack = [&](PixelFormat format) {
+    packPixels(pixels, count, format, packedRowOf(output) + start * bytesOf(format));
+  };
   switch (output.plan.colorType) {
     case ColorType::Rgba8888:
-      return storePacked<PixelFormat::Rgba>(output, start, pixels, count);
+      return pack(PixelFormat::Rgba);
     case ColorType::Bgra8888:
-      return storePacked<PixelFormat::Bgra>(output, start, pixels, count);
+      return pack(PixelFormat::Bgra);
     case ColorType::Argb8888:
-      return storePacked<PixelFormat::Argb>(output, start, pixels, count);
+      return pack(PixelFormat::Argb);
     case ColorType::Rgb565:
     case ColorType::Rgb565Alias:
-      return storePacked<PixelFormat::Rgb565>(output, start, pixels, count);
+      return pack(PixelFormat::Rgb565);
     case ColorType::Gray:
       std::memcpy(output.cursors.pixel + start, pixels.first, count);
       return;
@@ -142,8 +132,44 @@ void finishRow(OutputState& output) {
       // The interleaved layouts have no use for the second cursor, which may be unset.
       if (cursors.cr != nullptr) cursors.cr += output.addressing.chromaStride;
     }
+    TurnedRows& turned = output.turnedRows;
+    if (turned.pixels && !output.skipOutput && ++turned.held == turned.capacity) flushRows(output);
   }
   ++output.rowsWritten;
+}
+
+bool prepareRotation(OutputState& output, bool delayRows) {
+  constexpr uint32_t kRowsPerTurn = 16;  // a cache line of 4-byte pixels
+  const OutputPlan& plan = output.plan;
+  if (plan.rotation == Rotation::None || !plan.writable) return true;
+  TurnedRows& turned = output.turnedRows;
+  turned.capacity = delayRows && isQuarterTurn(plan.rotation) ? kRowsPerTurn : 1;
+  turned.pitch = size_t{plan.area.width()} * packedPixelSize(plan.colorType);
+  return plan.area.width() <= INT32_MAX &&
+         turned.pixels.allocate(CheckedSize(turned.pitch) * turned.capacity);
+}
+
+void flushRows(OutputState& output) {
+  TurnedRows& turned = output.turnedRows;
+  if (turned.held == 0) return;
+  const transform::Size size{static_cast<int>(output.plan.area.width()),
+                             static_cast<int>(std::exchange(turned.held, 0))};
+  const int pixelSize = static_cast<int>(packedPixelSize(output.plan.colorType));
+  const transform::ConstRows rows{turned.pixels.data(), static_cast<ptrdiff_t>(turned.pitch)};
+  const ptrdiff_t step = output.addressing.pixelStep;
+  uint8_t* lastRow = output.cursors.pixel - output.addressing.rowStride;
+
+  // Each move starts at the lowest address of what it writes along one line of the buffer.
+  switch (output.plan.rotation) {
+    case Rotation::By90:
+      return transform::transposePlane(rows.upwardsFrom(size.height - 1), {lastRow, step}, size,
+                                       pixelSize);
+    case Rotation::By270:
+      return transform::transposePlane(
+          rows, {lastRow - ptrdiff_t{size.height - 1} * pixelSize, step}, size, pixelSize);
+    default:
+      return transform::mirrorRows(rows, {lastRow + (size.width - 1) * step}, size, pixelSize);
+  }
 }
 
 }  // namespace nalvo::jpeg

@@ -30,6 +30,13 @@ void storePixels(const OutputState& output, size_t start, const PixelRow& pixels
 // Counts the current row and moves on to the next.
 void finishRow(OutputState& output);
 
+// Makes room for rotated output; `delayRows` allows rows to reach the buffer only at the next
+// flush. False when out of memory.
+[[nodiscard]] bool prepareRotation(OutputState& output, bool delayRows);
+
+// Brings every finished row into the caller's buffer.
+void flushRows(OutputState& output);
+
 // Room for a piece of a row that has to be computed before it is stored.
 struct RowPiece {
   static constexpr size_t kLength = 512;

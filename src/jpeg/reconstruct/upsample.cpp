@@ -66,7 +66,7 @@ void __DRUVJ_DoH2V2Upsample(JpegInfo* jpeg, const ComponentInfo* component, Samp
 void DRUVJ_DoIntegralUpsample(JpegInfo* jpeg, const ComponentInfo* component, SampleRows input,
                               SampleRows* output) {
   const Upsampler::Component& factors = upsamplerOf(*jpeg, component);
-  *output = replicate(*jpeg, component, input, factors.horizontalFactor, factors.verticalFactor);
+  *output = replicate(*jpeg, component, input, factors.h_expand, factors.v_expand);
 }
 
 void druvj_h2v1_upsample_neon(int64_t rowCount, int64_t width, SampleRows input,

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "jpeg/entropy/scan_info.h"
 #include "jpeg/reconstruct/converters.h"
+#include "jpeg/reconstruct/row_sink.h"
 #include "jpeg/setup/markers.h"
 #include "jpeg/setup/plan_output.h"
 #include "jpeg/state/jpeg_info.h"
@@ -73,7 +74,10 @@ bool planAndStart(DecInfo& job, OutputTarget& target, JpegInfo& jpeg, const Post
     return kJpegLog.fail(false, sites.function, sites.notStarted);
   }
   if (!hasTablesToStart(jpeg)) return false;
-  if (!prepareResampler(output)) return kJpegLog.fail(false, sites.function, sites.noMemory);
+  // The caller of a band decode looks at the buffer between any two rows.
+  if (!prepareResampler(output) || !prepareRotation(output, !request.bandByBand)) {
+    return kJpegLog.fail(false, sites.function, sites.noMemory);
+  }
   output.addressing = *addressing;
   output.aimAt(target.buffer);
 

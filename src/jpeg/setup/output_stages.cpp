@@ -178,13 +178,13 @@ Status prepareComponent(JpegInfo& jpeg, uint32_t index) {
   const uint32_t down = arrivesFullSize ? 1 : frame.maxV / info.v;
   Upsampler::Component& upsampler = output.upsampler.components[index];
   upsampler.method = upsampleMethod(across, down, scale);
-  upsampler.horizontalFactor = across;
-  upsampler.verticalFactor = down;
-  upsampler.groupHeight = output.upsampler.groupHeight / down;
+  upsampler.h_expand = across;
+  upsampler.v_expand = down;
+  upsampler.rowgroup_height = output.upsampler.groupHeight / down;
 
   const uint32_t fullWidth = frame.mcuColumns() * frame.maxH * scale.blockSide();
   const uint32_t fullHeight =
-      scale.picksBlocks() ? RowBuffers::kMostPickedRows : output.rows.rowsPerImcu;
+      scale.picksBlocks() ? MainController::kMostPickedRows : output.rows.rowsPerImcu;
   const bool replicates = across * down > 1 && output.converter.writeDirect == nullptr;
   if (replicates && !upsampler.buffer.allocate(fullWidth, frame.maxV)) {
     return kJpegLog.fail(Status::Error, kInitUpsampler, 532);

@@ -32,9 +32,9 @@ bool SamplePlane::allocate(uint32_t width, uint32_t rowCount) {
   return true;
 }
 
-bool RowBuffers::allocate(uint32_t component, uint32_t width, uint32_t rowCount) {
+bool MainController::allocate(uint32_t component, uint32_t width, uint32_t rowCount) {
   if (!planes_[component].allocate(width, rowCount)) return false;
-  lists_[component] = planes_[component].rows();
+  xbuffer_[component] = planes_[component].rows();
   return true;
 }
 

@@ -24,10 +24,11 @@ class SamplePlane {
   Buffer<uint8_t*> rows_;
 };
 
-// The samples of one iMCU row. Rows always span the whole scaled width, in whole MCUs, and a sample
+// The row buffers between the decoders and the output, and how far they are used up. They hold the
+// samples of one iMCU row. Rows always span the whole scaled width, in whole MCUs, and a sample
 // sits at its own column, also when only a region is decoded; what lies outside the plan's window
 // may be stale. Upsampling only replicates, so no row of a neighbouring iMCU row is ever needed.
-class RowBuffers {
+class MainController {
  public:
   // Below the 1/8 scale an iMCU row yields none, one or two rows, at full resolution.
   static constexpr uint32_t kMostPickedRows = 2;
@@ -36,7 +37,7 @@ class RowBuffers {
   uint32_t rowsPerImcu = 0;
 
   [[nodiscard]] bool allocate(uint32_t component, uint32_t width, uint32_t rowCount);
-  ComponentRows lists() const { return lists_.data(); }
+  ComponentRows lists() const { return xbuffer_.data(); }
 
   bool drained() const { return next_ >= filled_; }
   uint32_t next() const { return next_; }
@@ -52,7 +53,7 @@ class RowBuffers {
 
  private:
   std::array<SamplePlane, kMaxComponents> planes_;
-  std::array<SampleRows, kMaxComponents> lists_{};
+  std::array<SampleRows, kMaxComponents> xbuffer_{};
   uint32_t filled_ = 0;
   uint32_t next_ = 0;
 };
@@ -66,18 +67,20 @@ using UpsampleFunc = Upsample*;
 struct Upsampler {
   struct Component {
     UpsampleFunc method = nullptr;
-    uint32_t horizontalFactor = 1;
-    uint32_t verticalFactor = 1;
-    uint32_t groupHeight = 1;  // input rows in a row group
-    SamplePlane buffer;        // empty for a component that is at full resolution already
-    SampleRows output = nullptr;
+    uint32_t h_expand = 1;
+    uint32_t v_expand = 1;
+    uint32_t rowgroup_height = 1;  // input rows in a row group
+    SamplePlane buffer;            // empty for a component that is at full resolution already
+    SampleRows color_buf = nullptr;
   };
 
   std::array<Component, kMaxComponents> components;
-  uint32_t groupHeight = 1;  // output rows in a row group
-  uint32_t rowInGroup = 0;   // the one that the converter is to read
+  uint32_t groupHeight = 1;   // output rows in a row group
+  uint32_t next_row_out = 0;  // the one that the converter is to read
 
-  const uint8_t* row(uint32_t component) const { return components[component].output[rowInGroup]; }
+  const uint8_t* row(uint32_t component) const {
+    return components[component].color_buf[next_row_out];
+  }
 };
 
 // Turns the upsampler's current row into none, one or several output rows.
@@ -108,6 +111,15 @@ struct Resampler {
   uint32_t nextRow = 0;  // the first placed row that is not finished yet
 };
 
+// Output rows that wait, still unrotated, to be turned into the caller's buffer. A quarter turn
+// makes a column of each, and one column at a time would touch a cache line for every pixel.
+struct TurnedRows {
+  AlignedBuffer<uint8_t> pixels;  // empty without a rotation
+  size_t pitch = 0;
+  uint32_t capacity = 0;
+  uint32_t held = 0;
+};
+
 // Where the next output row goes.
 struct Cursors {
   uint8_t* pixel = nullptr;  // packed pixels or the Y plane; null: rows are only counted
@@ -131,10 +143,11 @@ struct OutputState {
   bool skipOutput = false;  // steps move the cursors past their rows without writing them
 
   std::array<ComponentTransform, kMaxComponents> transforms;
-  RowBuffers rows;
+  MainController rows;
   Upsampler upsampler;
   ColorConverter converter;
   Resampler resampler;
+  TurnedRows turnedRows;
 
   // Whether every wanted row has been handed on.
   bool complete() const { return scaledRow >= plan.window.bottom; }
