@@ -50,7 +50,7 @@ RowResult fillRows(JpegInfo& jpeg, const Loop& loop) {
 template <auto kOutput = DRUVJ_SetupUpsample>
 RowResult step(JpegInfo& jpeg, SampleRows out, uint32_t* rowCounter, uint32_t rowsAvailable,
                const Loop& loop) {
-  const RowBuffers& rows = jpeg.output.rows;
+  const MainController& rows = jpeg.output.rows;
   RowResult result = RowResult::Pending;
   if (rows.drained()) {
     result = fillRows(jpeg, loop);
