@@ -1,0 +1,40 @@
+// Child jobs: further decodes over the source of a job, one for each band, region or scanner.
+#pragma once
+
+#include <cstdint>
+
+#include "core/dec_info.h"
+#include "core/export.h"
+
+namespace nalvo::jpeg {
+
+// A region from the two packed pairs of the C interface.
+constexpr DecRegion unpackRegion(uint64_t origin, uint64_t size) {
+  return {1, static_cast<uint32_t>(origin), static_cast<uint32_t>(origin >> 32),
+          static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32)};
+}
+
+// A job with its own handle on the parent's source, and the parent's options, sizes and region
+// map. Null over a FILE, which cannot be opened twice.
+DecInfoPtr makeChild(DecInfo& parent, const DecRegion& region, uint32_t sampleSize);
+
+// Lends the child its parent's region map, unless it has a kept decoder already.
+[[nodiscard]] bool borrowRegionMap(DecInfo& child);
+
+// Whether the children of a job can read its source at the same time.
+inline bool hasShareableSource(const DecInfo& job) {
+  return kindOf(*job.io) == IOKind::Path || isMemory(*job.io);
+}
+
+// Building a decoder clears its job's cancel state, so a child has to ask its ancestors too.
+bool cancelRequested(const DecInfo& job);
+
+// The caller destroys these children, before their parent.
+NALVO_EXPORT DecInfo* DRUVJ_CreateTemporaryDecInfo(DecInfo* parent, uint64_t origin, uint64_t size,
+                                                   uint32_t sampleSize);
+
+// A child over another source. The caller fills in its region and sample size.
+NALVO_EXPORT DecInfo* DRUVJ_CreateTemporaryDecInfoWithIIO(DecInfo* parent, uint32_t kind,
+                                                          const void* source, uint32_t size);
+
+}  // namespace nalvo::jpeg
