@@ -126,16 +126,7 @@ Picture referenceGray(ByteSpan jpeg, uint32_t denominator) {
 }
 
 size_t outputSize(uint32_t colorType, uint32_t width, uint32_t height) {
-  const auto type = static_cast<ColorType>(colorType);
-  const size_t pixels = size_t{width} * height;
-  const size_t halfWidth = (size_t{width} + 1) / 2;
-  const size_t halfHeight = (size_t{height} + 1) / 2;
-  if (isYuv420(type)) return pixels + 2 * halfWidth * halfHeight;
-  if (type == ColorType::YuvH2V1) return pixels + 2 * halfWidth * height;
-  if (type == ColorType::YuvH1V2) return pixels + 2 * halfHeight * width;
-  if (type == ColorType::Yuv444) return 3 * pixels;
-  if (type == ColorType::Yuyv) return 4 * halfWidth * height;
-  return pixels * packedPixelSize(type);
+  return imageByteCount(ColorType{colorType}, width, height).as().value_or(0);
 }
 
 }  // namespace nalvo::test

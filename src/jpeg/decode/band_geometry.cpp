@@ -89,8 +89,7 @@ BandGrid twoHalves(uint32_t rows) {
 }
 
 BandGrid regionHalves(uint32_t rows) {
-  constexpr uint32_t kFewestRows = 64;
-  const uint32_t upper = rows < kFewestRows ? rows : rows / 2 + (rows / 2) % 16;
+  const uint32_t upper = rows < kFewestRowsToSplit ? rows : rows / 2 + (rows / 2) % 16;
   return {rows, upper, rows - upper};
 }
 

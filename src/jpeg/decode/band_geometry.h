@@ -83,6 +83,9 @@ BandGrid restartBands(const SourceShape& source, uint32_t rows);
 // 60 % and 40 %: the lower decoder first has to pass over the data of the upper one.
 BandGrid twoHalves(uint32_t rows);
 
+// A lower region stays on one thread.
+inline constexpr uint32_t kFewestRowsToSplit = 64;
+
 // The two parts of a region that has a map.
 BandGrid regionHalves(uint32_t rows);
 

@@ -26,7 +26,8 @@ inline bool hasShareableSource(const DecInfo& job) {
   return kindOf(*job.io) == IOKind::Path || isMemory(*job.io);
 }
 
-// Building a decoder clears its job's cancel state, so a child has to ask its ancestors too.
+// A caller may cancel just the parent, and a child without a slot is not reached, so this asks the
+// ancestors too.
 bool cancelRequested(const DecInfo& job);
 
 // The caller destroys these children, before their parent.

@@ -33,7 +33,8 @@ bool decodeOnce(DecInfo& job, void* buffer, Size size) {
 bool decodeWithMap(DecInfo& job, void* buffer, Size size) {
   const DecRegion asked = job.region;
   const ScopeExit restore([&] { job.region = asked; });
-  if (!asked.enabled || (asked.width == 0 && asked.height == 0)) {
+  // Building the map sets the flag and leaves the size at zero. A child's region is always meant.
+  if (!asked.enabled || (!job.family.parent && asked.width == 0 && asked.height == 0)) {
     job.region = {1, 0, 0, size.width, size.height};
   }
   return decodeOnce(job, buffer, size);
