@@ -15,21 +15,15 @@ namespace nalvo::dng::HWY_NAMESPACE {
 
 void widenRun(const uint16_t* source, float* destination, size_t count, float factor) {
   forEachVector<float>(count, [=](auto d, size_t i) HWY_ATTR {
-    const hn::Rebind<uint16_t, decltype(d)> d16;
-    const hn::RebindToSigned<decltype(d)> d32;
-    const auto samples = hn::ConvertTo(d, hn::PromoteTo(d32, hn::LoadU(d16, source + i)));
-    hn::StoreU(hn::Mul(samples, hn::Set(d, factor)), d, destination + i);
+    hn::StoreU(hn::Mul(loadAsFloats(d, source + i), hn::Set(d, factor)), d, destination + i);
   });
 }
 
 template <typename Sample>
 void narrowRun(const float* source, Sample* destination, size_t count, float range) {
   forEachVector<float>(count, [=](auto d, size_t i) HWY_ATTR {
-    const hn::Rebind<Sample, decltype(d)> narrow;
-    const hn::RebindToSigned<decltype(d)> d32;
     const auto scaled = hn::Mul(clipLanesToUnit(hn::LoadU(d, source + i)), hn::Set(d, range));
-    const auto rounded = hn::ConvertTo(d32, hn::Add(scaled, hn::Set(d, 0.5F)));
-    hn::StoreU(hn::DemoteTo(narrow, rounded), narrow, destination + i);
+    storeTruncated(hn::Add(scaled, hn::Set(d, 0.5F)), destination + i);
   });
 }
 

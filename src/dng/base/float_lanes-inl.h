@@ -1,4 +1,4 @@
-// What the vector kernels of the raw pipeline share: their loop, and the clip to [0, 1].
+// What the vector kernels of the raw pipeline share: their loop, loads, stores and clip.
 #if defined(NALVO_DNG_FLOAT_LANES_INL_H) == defined(HWY_TARGET_TOGGLE)
 #ifdef NALVO_DNG_FLOAT_LANES_INL_H
 #undef NALVO_DNG_FLOAT_LANES_INL_H
@@ -9,6 +9,7 @@
 #include <hwy/highway.h>
 
 #include <cstddef>
+#include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
 namespace nalvo::dng::HWY_NAMESPACE {
@@ -22,6 +23,25 @@ HWY_INLINE void forEachVector(size_t count, const Step& step) {
   size_t index = 0;
   for (; index + hn::Lanes(whole) <= count; index += hn::Lanes(whole)) step(whole, index);
   for (; index < count; ++index) step(hn::CappedTag<Lane, 1>(), index);
+}
+
+template <typename D>
+HWY_INLINE hn::Vec<D> loadAsFloats(D d, const uint16_t* samples) {
+  const auto narrow = hn::LoadU(hn::Rebind<uint16_t, D>(), samples);
+  return hn::ConvertTo(d, hn::PromoteTo(hn::RebindToSigned<D>(), narrow));
+}
+
+// Stores floats as samples of any type; integers drop the fraction.
+template <typename V, typename Sample>
+HWY_INLINE void storeTruncated(V values, Sample* samples) {
+  using D = hn::DFromV<V>;
+  const hn::Rebind<Sample, D> stored;
+  if constexpr (hwy::IsFloat<Sample>()) {
+    hn::StoreU(values, stored, samples);
+  } else {
+    const auto whole = hn::ConvertTo(hn::RebindToSigned<D>(), values);
+    hn::StoreU(hn::DemoteTo(stored, whole), stored, samples);
+  }
 }
 
 // A NaN gives 0 on every processor, which Min and Max alone do not promise.

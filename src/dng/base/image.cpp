@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/memory.h"
 #include "dng/base/buffer_size.h"
 
 namespace nalvo::dng {
@@ -22,6 +23,7 @@ NalvoDngImage::NalvoDngImage(const NalvoDngRect& bounds, uint32_t planes, PixelT
   const uint32_t size =
       ComputeBufferSize(pixelType, sizeOf(bounds), planes, PaddingType::RowsTo16Bytes);
   samples_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+  preferHugePages(samples_.get(), size);
   buffer_ = {bounds, 0, planes, pixelType, PlanarConfiguration::Interleaved, samples_.get(), size};
 }
 

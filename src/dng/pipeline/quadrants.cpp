@@ -1,0 +1,49 @@
+// Starting and joining the threads of a quadrant split.
+#include "dng/pipeline/quadrants.h"
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <thread>
+
+namespace nalvo::dng {
+
+void runOnQuadrants(const NalvoDngRect& bounds,
+                    const std::function<void(const NalvoDngRect& quadrant)>& task) {
+  constexpr size_t kQuadrants = 4;
+  const int32_t middleRow = bounds.bottom / 2;
+  const int32_t middleCol = bounds.right / 2;
+  const std::array<NalvoDngRect, kQuadrants> quadrants{{
+      {0, 0, middleRow, middleCol},
+      {0, middleCol, middleRow, bounds.right},
+      {middleRow, 0, bounds.bottom, middleCol},
+      {middleRow, middleCol, bounds.bottom, bounds.right},
+  }};
+
+  std::array<std::exception_ptr, kQuadrants> failures;
+  const auto run = [&](size_t index) noexcept {
+    try {
+      task(quadrants[index]);
+    } catch (...) {
+      failures[index] = std::current_exception();
+    }
+  };
+
+  std::array<std::thread, kQuadrants> threads;
+  for (size_t index = 0; index < kQuadrants; ++index) {
+    if (quadrants[index].isEmpty()) continue;
+    try {
+      threads[index] = std::thread(run, index);
+    } catch (const std::exception&) {
+      run(index);  // No thread is to be had.
+    }
+  }
+  for (std::thread& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace nalvo::dng
