@@ -14,9 +14,10 @@ namespace {
 Bytes toBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 Picture runDjpeg(ByteSpan jpeg, uint32_t denominator, const std::string& colorSwitch) {
-  const Bytes pnm = runTool(
-      "djpeg -dct int -nosmooth -pnm -scale 1/" + std::to_string(denominator) + " " + colorSwitch,
-      jpeg);
+  const Bytes pnm =
+      runTool("djpeg -dct int -nosmooth -pnm -scale 1/" + std::to_string(denominator) + " " +
+                  colorSwitch + " || test $? = 2",  // which is a picture with warnings
+              jpeg);
   const std::string header(pnm.begin(), pnm.begin() + std::min<ptrdiff_t>(std::ssize(pnm), 32));
   Picture picture;
   int headerSize = 0;

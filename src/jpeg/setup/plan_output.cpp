@@ -106,6 +106,7 @@ Size fittedSize(const OutputRequest& request, Size target, Size image) {
 
 // The strongest reduction that leaves enough pixels on the less reduced axis.
 uint32_t sufficientIndex(Size output, Size image) {
+  if (fitsInside(image, output)) return Scale::kFull;  // a side of 1 would round up to its half
   const bool heightDecides =
       uint64_t{output.width} * image.height < uint64_t{output.height} * image.width;
   const uint32_t wanted = heightDecides ? output.height : output.width;

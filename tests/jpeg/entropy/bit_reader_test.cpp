@@ -1,0 +1,39 @@
+// Stuffed bytes, markers and the end of the source, as a caller who reads by hand meets them.
+#include "jpeg/entropy/bit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "decoders.h"
+
+namespace nalvo::jpeg {
+namespace {
+
+TEST(BitReader, UnstuffsBytesAndFillsWithZerosOnlyWhenBitsAreMissing) {
+  const OpenDecoder jpeg(HandMadeJpeg{}.with({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xFF, 0xFF, 0xD9}));
+  BitReaderState state{.jpeg = jpeg.get()};
+  ASSERT_EQ(DRUVJ_ReadBits(&state, 0, 0, 24), 1);
+  EXPECT_EQ(state.bitBuffer, 0x12FF34U);
+  EXPECT_EQ(state.bitCount, 24);
+  EXPECT_EQ(jpeg->entropy.coding.pendingMarker, 0xD9);
+  EXPECT_FALSE(jpeg->entropy.coding.outOfData);
+
+  ASSERT_EQ(DRUVJ_ReadBits(&state, 0b101, 3, 4), 1);
+  EXPECT_EQ(state.bitBuffer, 0b101U << 22);
+  EXPECT_TRUE(jpeg->entropy.coding.outOfData);
+  ASSERT_EQ(DRUVJ_ReadBits(&state, 0xFFFF, -20, 1), 1);
+  EXPECT_EQ(state.bitBuffer, 0U);
+}
+
+TEST(BitReader, DecodesShortLongAndImpossibleCodesUntilTheSourceEnds) {
+  const Bytes codes = packBits("1010  11111111001  1111111111111110  11111111111111111");
+  const OpenDecoder jpeg(HandMadeJpeg{}.with(codes + Bytes{0, 0}));
+  BitReaderState state{.jpeg = jpeg.get()};
+  const auto next = [&] {
+    return DRUVJ_DecodeHuffMan(&state, state.bitBuffer, state.bitCount, jpeg->entropy.tables.ac[0],
+                               1);
+  };
+  for (const int32_t symbol : {0x00, 0xF0, 0xFA, 0x00, -1}) EXPECT_EQ(next(), symbol);
+}
+
+}  // namespace
+}  // namespace nalvo::jpeg
