@@ -95,6 +95,27 @@ TEST(Converters, IconsTakeTheNearestSampleAndHalvedChromaHasItsOwnGrid) {
   EXPECT_EQ(mustDecode(jpeg, {91, 37, NALVO_COLOR_YUV_H2V1, kStretch}), expected);
 }
 
+TEST(Converters, TilesFromARegionMapStepThroughTheScaledPicture) {
+  constexpr uint32_t kOutWidth = 147, kOutHeight = 35, kX = 101, kY = 13, kTileWidth = 46,
+                     kTileHeight = 22;
+  for (const NamedJpeg& jpeg : makeJpegs(kWidth, kHeight, {"-sample 2x2", "-progressive"})) {
+    const Bytes whole = mustDecode(jpeg.file, {kWidth, kHeight});
+    Bytes expected;
+    for (uint32_t i = 0; i < kTileWidth * kTileHeight; ++i) {
+      const uint32_t x = (kX + i % kTileWidth) * ((kWidth << 16) / kOutWidth) >> 16;
+      const uint32_t y = (kY + i / kTileWidth) * ((kHeight << 16) / kOutHeight) >> 16;
+      const Bytes pixel = cropPixels(whole, kWidth, 4, x, y, 1, 1);
+      expected.insert(expected.end(), pixel.begin(), pixel.end());
+    }
+    EXPECT_TRUE(bytesMatch(mustDecode(jpeg.file, {.width = kOutWidth,
+                                                  .height = kOutHeight,
+                                                  .options = NALVO_OPTION_KEEP_STATE,
+                                                  .region = {1, kX, kY, kTileWidth, kTileHeight}}),
+                           expected))
+        << jpeg.name;
+  }
+}
+
 Bytes decodeInMode(const Bytes& jpeg, uint32_t width, uint32_t height, DecMode mode) {
   const Source source(jpeg);
   source.job()->mode = static_cast<int32_t>(mode);
