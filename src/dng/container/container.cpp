@@ -2,6 +2,7 @@
 #include "dng/container/container.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "dng/container/maker_note.h"
 
@@ -213,11 +214,20 @@ void Container::postParse() {
   if (shared.dngVersion == 0) return;
 
   for (NalvoDngIFD& ifd : ifds) setDefaultPreviewColorSpace(ifd);
-  mainIndex_ = findIndex(ifds, [](const NalvoDngIFD& ifd) { return ifd.isMainImage(); });
+  mainIndex_ = findMainImage();
   maskIndex_ = findIndex(ifds, [](const NalvoDngIFD& ifd) {
     return ifd.newSubFileType == SubFileType::TransparencyMask;
   });
   if (mainIndex_) ifds[*mainIndex_].losslessJpeg16 = shared.dngVersion < kDngVersion1_1;
+}
+
+std::optional<size_t> Container::findMainImage() const {
+  if (const auto tagged = findIndex(ifds, std::mem_fn(&NalvoDngIFD::isMainImage))) return tagged;
+  // Writers leave out a tag that has its default value. So do some for a thumbnail, but that is
+  // never raw data.
+  return findIndex(ifds, [](const NalvoDngIFD& ifd) {
+    return !ifd.usesNewSubFileType && CheckRawIFD(ifd.photometric);
+  });
 }
 
 bool Container::validateMagic() const {

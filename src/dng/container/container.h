@@ -43,6 +43,9 @@ class Container {
   // A usable DNG with a main image. Raises for one that needs a newer reader.
   bool isValidDng() const;
 
+  // The index in `ifds` of the first that says it is the main image or, failing that, of the first
+  // raw image that does not say what it is.
+  std::optional<size_t> findMainImage() const;
   // Each is null when the file has no such image; the first two are also null before postParse.
   NalvoDngIFD* mainIfd() { return mainIndex_ ? &ifds[*mainIndex_] : nullptr; }
   const NalvoDngIFD* maskIfd() const { return maskIndex_ ? &ifds[*maskIndex_] : nullptr; }

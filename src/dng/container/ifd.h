@@ -119,7 +119,7 @@ struct NalvoDngIFD {
   // Raises unless the sizes, the active area and the patterns are safe to index a raw image with.
   void requireUsableRawImage() const;
 
-  // NewSubFileType defaults to Main, but only a directory that says so is a main image.
+  // Whether the directory says so, which is more than NewSubFileType having its default.
   bool isMainImage() const { return usesNewSubFileType && CheckMainIFD(newSubFileType); }
   bool isJpegCompressed() const {
     return compression == Compression::Jpeg || compression == Compression::LossyJpeg;

@@ -25,4 +25,7 @@ struct ExifField {
 // In the record's order.
 std::span<const ExifField> exifFields();
 
+// Fills every field.
+void convertExifClass2Struct(CPNalvoDngExif& record, const NalvoDngExif& exif);
+
 }  // namespace nalvo::dng

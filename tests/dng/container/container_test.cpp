@@ -59,6 +59,16 @@ TEST(Container, VisitsSubIfdsBreadthFirstAndChoosesAmongThem) {
   EXPECT_EQ(parsed(ifd0).previewIfd()->imageWidth, 5U);
 }
 
+TEST(Container, AnUntaggedDirectoryIsTheMainImageOnlyWhenItIsRaw) {
+  const DngDirectory raw = dngWith({{Tag::NewSubFileType, {}}});
+  const DngDirectory thumbnail =
+      previewDirectory(4, 4, 3, Compression::None).omit(Tag::NewSubFileType);
+  Container container = parsed(behind(thumbnail, raw));
+  EXPECT_EQ(container.mainIfd(), &container.ifds.at(1));
+  EXPECT_FALSE(
+      parsed(behind(thumbnail, dngWith({{Tag::NewSubFileType, longs({1})}}))).isValidDng());
+}
+
 TEST(Container, LimitsCutTheWalkShortQuietly) {
   const DngDirectory small = directoryOf(SubFileType::Preview, 1);
   DngDirectory ifd0 = bayerDng(10, 8);

@@ -1,0 +1,65 @@
+// The gallery's quick looks at a DNG: its size and make, and its preview.
+#include <cstdlib>
+
+#include "dng/front/operations.h"
+#include "dng/front/value_export.h"
+#include "nalvo/dng/functions.h"
+
+using namespace nalvo::dng;
+
+namespace {
+
+DngSource checked(const DngSource& source) { return source.ifUnusable(NALVO_DNG_ERROR_UNKNOWN); }
+
+// A file has all its metadata parsed, and a buffer only what the record needs.
+int32_t describe(const DngSource& source, DngMetaInfo* info) {
+  if (info == nullptr) return 0;
+  return checked(source).run([&](DecoderPtr& decoder) {
+    CPNalvoDngMetadata metadata{};
+    CPNalvoDngExif unused{};
+    CPNalvoDngExif exif{};
+    info->valid = source.isFile() ? decoder->parseMetadata(metadata, unused, exif)
+                                  : decoder->parseMetadata_FAST(metadata, exif);
+    std::free(metadata.mMakerNote);
+    std::free(metadata.iptcBlock);
+    if (info->valid != 0) {
+      exportText(info->make, exif.mMake);
+      info->imageWidth = metadata.mImageWidth;
+      info->imageHeight = metadata.mImageHeight;
+      info->cropX = metadata.mCropOriginX;
+      info->cropY = metadata.mCropOriginY;
+      info->cropWidth = metadata.mCropWidth;
+      info->cropHeight = metadata.mCropHeight;
+    }
+    return info->valid;
+  });
+}
+
+}  // namespace
+
+int32_t NDngParseMetaData(const char* path, DngMetaInfo* info) {
+  return describe(DngSource(path), info);
+}
+
+int32_t NDngParseMetaDataBA(const void* buffer, int32_t length, DngMetaInfo* info) {
+  return buffer != nullptr && length >= 1 ? describe(DngSource(buffer, length), info) : 0;
+}
+
+int32_t parseDNGPreviewImageBuffer2(const void* buffer, uint32_t length, uint32_t* width,
+                                    uint32_t* height) {
+  return queryPreviewSize(checked(DngSource(buffer, length)), width, height);
+}
+
+int32_t parseDNGPreviewImageBuffer_FileName(const char* path, uint32_t* width, uint32_t* height) {
+  return queryPreviewSize(checked(DngSource(path)), width, height);
+}
+
+int32_t decodeDNGPreviewImageBuffer2(const void* buffer, uint32_t length, uint8_t* pixels,
+                                     uint32_t width, uint32_t height) {
+  return decodePreviewInto(checked(DngSource(buffer, length)), pixels, width, height);
+}
+
+int32_t decodeDNGPreviewImageBuffer_FileName(const char* path, uint8_t* pixels, uint32_t width,
+                                             uint32_t height) {
+  return decodePreviewInto(checked(DngSource(path)), pixels, width, height);
+}

@@ -1,0 +1,163 @@
+// The gallery's region instances: a handle with the raw image, and the source that it came from.
+#include "dng/front/instance.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "dng/front/operations.h"
+#include "dng/front/request_fields.h"
+#include "dng/front/value_export.h"
+#include "nalvo/dng/functions.h"
+
+namespace nalvo::dng {
+namespace {
+
+int32_t openHandle(const DngSource& source, decInfo& info) {
+  return source.ifUnusable(NALVO_DNG_INVALID).run([&](DecoderPtr& decoder) {
+    if (!decoder->parseSize_for_RD(info) || decoder->haveWarpOpcode()) return NALVO_DNG_INVALID;
+    info.handle = decoder.release();
+    return NALVO_DNG_OK;
+  });
+}
+
+// `source` says where the bytes are, and passes to `instance` with the rest filled in.
+int32_t openInstance(MallocPtr<DngRdSource> source, InstanceInfo* instance) {
+  if (instance == nullptr) return NALVO_DNG_INVALID;
+  decInfo info{};
+  const int32_t result =
+      source->isFile != 0 ? typed::parseDNGImageFile_for_RD(source->path, info)
+                          : typed::parseDNGImageBuffer_for_RD(source->buffer, source->length, info);
+  if (result != NALVO_DNG_OK) return NALVO_DNG_INVALID;
+
+  source->width = info.width;
+  source->height = info.height;
+  exportText(source->make, info.make);
+  source->cropX = info.mCropOriginX;
+  source->cropY = info.mCropOriginY;
+  source->cropWidth = info.mCropWidth;
+  source->cropHeight = info.mCropHeight;
+
+  instance->handle = info.handle;
+  instance->secondHandle = source.release();
+  instance->width = static_cast<int32_t>(info.width);
+  instance->height = static_cast<int32_t>(info.height);
+  return NALVO_DNG_OK;
+}
+
+NalvoDngRect unpackRegion(uint64_t vertical, uint64_t horizontal) {
+  return {static_cast<int32_t>(vertical), static_cast<int32_t>(horizontal),
+          static_cast<int32_t>(vertical >> 32), static_cast<int32_t>(horizontal >> 32)};
+}
+
+}  // namespace
+
+bool instanceIsCancelled(const void* handle) {
+  return handle != nullptr && static_cast<const NalvoDngDecoder*>(handle)->isCancelled();
+}
+
+namespace typed {
+
+int32_t parseDNGImageBuffer_for_RD(const void* buffer, uint32_t length, decInfo& info) {
+  return openHandle(DngSource(buffer, length), info);
+}
+
+int32_t parseDNGImageFile_for_RD(const char* path, decInfo& info) {
+  return openHandle(DngSource(path), info);
+}
+
+int32_t decodeDNGImageBuffer_for_RD(const void* buffer, uint32_t length, uint8_t* pixels,
+                                    decInfo& info) {
+  return DngSource(buffer, length)
+      .ifUnusable(NALVO_DNG_ERROR_UNKNOWN)
+      .run([&](DecoderPtr& decoder) { return decodeRegionOfHandle(*decoder, pixels, info); });
+}
+
+int32_t decodeDNGImageFile_for_RD(const char* path, uint8_t* pixels, decInfo& info) {
+  return DngSource(path).run([&](DecoderPtr& decoder) -> int32_t {
+    if (decoder->hasUsableStream()) return decodeRegionOfHandle(*decoder, pixels, info);
+    kDngLog.print("nalvoDngDecoder == NULL, Path : %s \n", path != nullptr ? path : "(null)");
+    return NALVO_DNG_ERROR_UNKNOWN;
+  });
+}
+
+int32_t cancelDecoding_for_RD(decInfo& info) { return CancleDngDecode(info.handle); }
+
+}  // namespace typed
+}  // namespace nalvo::dng
+
+using namespace nalvo;
+using namespace nalvo::dng;
+
+int32_t DngNewInstanceBuffer(const void* buffer, int32_t length, InstanceInfo* info) {
+  if (length < 1) return NALVO_DNG_EMPTY_INSTANCE_SOURCE;
+  MallocPtr<DngRdSource> source = allocateRecord<DngRdSource>();
+  if (!source) return NALVO_DNG_INVALID;
+  source->buffer = buffer;
+  source->length = length;
+  return openInstance(std::move(source), info);
+}
+
+int32_t DngNewInstanceFile(const char* path, InstanceInfo* info) {
+  MallocPtr<DngRdSource> source = allocateRecord<DngRdSource>();
+  Buffer<char> pathCopy;
+  if (path == nullptr || !source || !pathCopy.allocate(std::strlen(path) + 1)) {
+    return NALVO_DNG_INVALID;
+  }
+  std::memcpy(pathCopy.data(), path, pathCopy.size());
+  source->path = pathCopy.data();
+  source->isFile = 1;
+  const int32_t result = openInstance(std::move(source), info);
+  if (result == NALVO_DNG_OK) static_cast<void>(pathCopy.release());
+  return result;
+}
+
+uint8_t* DngDecodeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest* request,
+                         void* handle, DngRdSource* source) {
+  const NalvoDngRect region = unpackRegion(vertical, horizontal);
+  Buffer<uint8_t> pixels;
+  if (!pixels.allocateZeroed(CheckedSize(region.width()) * region.height() * kRgbaSize)) {
+    return nullptr;
+  }
+  const int32_t result =
+      DngDecodeRegion2Buf(vertical, horizontal, request, handle, source, pixels.data());
+  return result == NALVO_DNG_OK ? pixels.release() : nullptr;
+}
+
+int32_t DngDecodeRegion2Buf(uint64_t vertical, uint64_t horizontal, DecodeRequest* request,
+                            void* handle, DngRdSource* source, uint8_t* pixels) {
+  const NalvoDngRect region = unpackRegion(vertical, horizontal);
+  if (region.isEmpty() || request == nullptr || handle == nullptr || source == nullptr) {
+    return NALVO_DNG_FAILED;
+  }
+  decInfo info{};
+  info.handle = handle;
+  info.width = region.width();
+  info.height = region.height();
+  info.count_nr = request->noiseReduction;
+  storeRegion(info, region);
+  return source->isFile != 0
+             ? typed::decodeDNGImageFile_for_RD(source->path, pixels, info)
+             : typed::decodeDNGImageBuffer_for_RD(source->buffer, source->length, pixels, info);
+}
+
+int32_t CancleDngDecode(void* handle) {
+  cancelHandle(handle);
+  return NALVO_DNG_OK;
+}
+
+int32_t DngRdDestroy(void* handle, DngRdSource* source) {
+  destroyHandle(handle);
+  if (source != nullptr) std::free(source->path);
+  std::free(source);
+  return 0;
+}
+
+uint32_t getDngWidth(const DngRdSource* source) { return source ? source->width : 0; }
+uint32_t getDngHeight(const DngRdSource* source) { return source ? source->height : 0; }
+uint32_t NDngGetCropOriginX(const DngRdSource* source) { return source ? source->cropX : 0; }
+uint32_t NDngGetCropOriginY(const DngRdSource* source) { return source ? source->cropY : 0; }
+uint32_t NDngGetCropSizeWidth(const DngRdSource* source) { return source ? source->cropWidth : 0; }
+uint32_t NDngGetCropSizeHeight(const DngRdSource* source) {
+  return source ? source->cropHeight : 0;
+}
+const char* NDngGetExifMake(const DngRdSource* source) { return source ? source->make : nullptr; }

@@ -1,0 +1,31 @@
+// The region functions behind the gallery's instances.
+#pragma once
+
+#include <cstdint>
+
+#include "nalvo/dng/request.h"
+
+namespace nalvo::dng {
+
+// A cancelled instance's decodes report success with cleared pixels; this tells them apart.
+bool instanceIsCancelled(const void* handle);
+
+// Three of these share their names with entry points but not their results, so all of them are
+// exported with C++ linkage.
+namespace typed {
+
+// Leave a handle in the record. NALVO_DNG_INVALID for a source that cannot be opened or is no
+// usable DNG; unlike the entry point they also refuse warps, which reach beyond any region.
+NALVO_API int32_t parseDNGImageBuffer_for_RD(const void* buffer, uint32_t length, decInfo& info);
+NALVO_API int32_t parseDNGImageFile_for_RD(const char* path, decInfo& info);
+
+// NALVO_DNG_ERROR_UNKNOWN for a source that cannot be opened.
+NALVO_API int32_t decodeDNGImageBuffer_for_RD(const void* buffer, uint32_t length, uint8_t* pixels,
+                                              decInfo& info);
+NALVO_API int32_t decodeDNGImageFile_for_RD(const char* path, uint8_t* pixels, decInfo& info);
+
+// Returns 1.
+NALVO_API int32_t cancelDecoding_for_RD(decInfo& info);
+
+}  // namespace typed
+}  // namespace nalvo::dng

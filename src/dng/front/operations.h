@@ -1,0 +1,71 @@
+// What both families of exported functions stand on: one decoder, one operation, one result code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "dng/base/errors.h"
+#include "dng/front/decoder.h"
+#include "nalvo/dng/request.h"
+
+namespace nalvo::dng {
+
+// A file or a buffer, both borrowed. A null one opens as an unusable stream.
+class DngSource {
+ public:
+  explicit DngSource(const char* path) : isFile_(true), path_(path) {}
+  DngSource(const void* buffer, uint32_t length) : buffer_(buffer), length_(length) {}
+
+  // Answers `result` for a source that cannot be opened. Otherwise such a source is taken for an
+  // empty one, whose first read fails.
+  DngSource ifUnusable(int32_t result) const {
+    DngSource checked = *this;
+    checked.unusableResult_ = result;
+    return checked;
+  }
+
+  bool isFile() const { return isFile_; }
+
+  // Makes a decoder and returns what `operation` makes of it, or the code of any exception. The
+  // operation may take the decoder out of its owner to keep it.
+  template <typename Operation>
+  int32_t run(Operation operation) const noexcept {
+    try {
+      auto decoder = isFile_ ? std::make_unique<NalvoDngDecoder>(path_)
+                             : std::make_unique<NalvoDngDecoder>(buffer_, length_);
+      if (unusableResult_ && !decoder->hasUsableStream()) return *unusableResult_;
+      return operation(decoder);
+    } catch (const NalvoDngException& exception) {
+      return static_cast<int32_t>(exception.code());
+    } catch (...) {
+      return NALVO_DNG_ERROR_UNKNOWN;
+    }
+  }
+
+ private:
+  bool isFile_ = false;
+  const char* path_ = nullptr;
+  const void* buffer_ = nullptr;
+  uint32_t length_ = 0;
+  std::optional<int32_t> unusableResult_;
+};
+
+using DecoderPtr = std::unique_ptr<NalvoDngDecoder>;
+
+constexpr int32_t resultOf(bool succeeded, int32_t failure = NALVO_DNG_FAILED) {
+  return succeeded ? NALVO_DNG_OK : failure;
+}
+
+// A handle, as callers hold it, is a decoder that has read its raw image. These accept null.
+void cancelHandle(void* handle);
+void destroyHandle(void* handle);
+
+// Decodes the request's region with the raw image of the request's handle.
+int32_t decodeRegionOfHandle(NalvoDngDecoder& decoder, uint8_t* pixels, decInfo& request);
+
+int32_t queryPreviewSize(const DngSource& source, uint32_t* width, uint32_t* height);
+int32_t decodePreviewInto(const DngSource& source, uint8_t* pixels, uint32_t width,
+                          uint32_t height);
+
+}  // namespace nalvo::dng

@@ -1,0 +1,174 @@
+// Region instances: every region is the crop of the whole image.
+#include "dng/front/instance.h"
+
+#include <unistd.h>
+
+#include <future>
+
+#include "dng/front/decoded.h"
+#include "support/allocation_failure.h"
+#include "support/log_capture.h"
+
+namespace nalvo::dng {
+namespace {
+
+using namespace test;
+
+std::vector<double> ramp(size_t count, double step) {
+  std::vector<double> values;
+  for (size_t i = 0; i < count; ++i) values.push_back(static_cast<double>(i % 7) * step);
+  return values;
+}
+
+// A mosaic of 55 x 41 active pixels in which everything depends on the position.
+DngDirectory positionalDng(const Bytes& pattern, uint16_t blackRepeat) {
+  DngDirectory dng = bayerDng(64, 48, pattern);
+  const auto scaleEveryThirdColumn =
+      OpcodeParameters().u32({3, 5, 40, 50, 0, 1, 1, 3, 15}).f32(std::vector(15, 0.5F));
+  return dng.set(Tag::ActiveArea, shorts({3, 5, 44, 60}))
+      .set(Tag::BlackLevelRepeatDim, shorts({blackRepeat, blackRepeat}))
+      .set(Tag::BlackLevel, doubles(ramp(blackRepeat * blackRepeat, 150)))
+      .set(Tag::BlackLevelDeltaH, doubles(ramp(55, 40)))
+      .set(Tag::BlackLevelDeltaV, doubles(ramp(41, 30)))
+      .set(Tag::OpcodeList1, opcodeList({{13, scaleEveryThirdColumn}}))
+      .set(Tag::OpcodeList2, opcodeList({{13, scaleEveryThirdColumn}}))
+      .set(Tag::OpcodeList3,
+           opcodeList({{13, scaleEveryThirdColumn},
+                       {3, OpcodeParameters().f64({0.5, 0, 0, 0, 0, 0.4, 0.6})}}));
+}
+
+TEST(Instance, ARegionIsTheCropOfTheWholeImage) {
+  const Bytes sixBySix = {1, 1, 0, 1, 1, 2, 1, 1, 2, 1, 1, 0, 2, 0, 1, 0, 2, 1,
+                          1, 1, 2, 1, 1, 0, 1, 1, 0, 1, 1, 2, 0, 2, 1, 2, 0, 1};
+  const NalvoDngRect regions[] = {{0, 0, 9, 9},     {11, 13, 24, 30}, {16, 20, 17, 21},
+                                  {25, 33, 70, 90}, {-9, -8, 5, 6},   {-20, -20, 70, 90}};
+  for (DngDirectory dng : {positionalDng({0, 1, 1, 2}, 2), positionalDng({1, 2, 0, 1}, 3),
+                           positionalDng(sixBySix, 4), linearDng(55, 41), linearDng(55, 41, 1)}) {
+    const Decoded active = decodeWhole(writeDng(dng));
+    ASSERT_EQ(active.width, 55U);
+    // The last crop reaches past the active area.
+    for (const auto [x, y, side] : {std::array<uint16_t, 3>{0, 0, 30}, {1, 3, 36}, {6, 2, 60}}) {
+      dng.set(Tag::DefaultCropOrigin, shorts({x, y}))
+          .set(Tag::DefaultCropSize, shorts({side, side}));
+      const Bytes file = writeDng(dng);
+      const Instance instance(file);
+      for (const NalvoDngRect& r : regions) {
+        EXPECT_TRUE(bytesMatch(instance.decode(r).pixels,
+                               window(active, {r.top + y, r.left + x, r.bottom + y, r.right + x})))
+            << "crop at " << x << ", region at " << r.left;
+      }
+    }
+  }
+}
+
+TEST(Instance, DescribesItsSourceAndServesManyThreads) {
+  const TempFile file(writeDng(bayerDng(64, 48)
+                                   .set(Tag::DefaultCropOrigin, rationals({3, 2, 1, 1}))
+                                   .set(Tag::DefaultCropSize, shorts({60, 50}))));
+  const Instance instance(file);
+  ASSERT_EQ(instance.result, NALVO_DNG_OK);
+  DngRdSource* source = instance.source();
+  EXPECT_THAT((std::array{getDngWidth(source), getDngHeight(source), NDngGetCropOriginX(source),
+                          NDngGetCropOriginY(source), NDngGetCropSizeWidth(source),
+                          NDngGetCropSizeHeight(source)}),
+              testing::ElementsAre(64, 48, 2, 1, 60, 47));
+  EXPECT_STREQ(NDngGetExifMake(source), "Nalvo");
+  EXPECT_EQ(std::pair(instance.info.width, instance.info.height), std::pair(64, 48));
+
+  const Decoded whole = decodeWhole(file.read());
+  std::vector<std::future<bool>> matches;
+  for (int32_t i = 0; i < 6; ++i) {
+    matches.push_back(std::async(std::launch::async, [&, i] {
+      DecodeRequest request{};
+      const MallocPtr<uint8_t> pixels(DngDecodeRegion(Instance::pack(i, 30),
+                                                      Instance::pack(3 * i, 40), &request,
+                                                      instance.info.handle, source));
+      const Bytes expected = window(whole, {i, 3 * i, 30, 40});
+      return pixels && std::equal(expected.begin(), expected.end(), pixels.get());
+    }));
+  }
+  for (auto& match : matches) EXPECT_TRUE(match.get());
+}
+
+TEST(Instance, RegionsThatShowNothingFail) {
+  const Bytes file = writeDng(bayerDng(32, 24).set(Tag::DefaultCropOrigin, shorts({2, 2})));
+  const Instance instance(file);
+  const NalvoDngRect regions[] = {{},
+                                  {10, 0, 10, 5},
+                                  {0, 30, 5, 35},
+                                  {-9, 0, -2, 5},
+                                  {INT32_MAX - 3, 0, INT32_MAX, 5},
+                                  {0, INT32_MIN, 5, INT32_MIN + 3}};
+  DecodeRequest request{};
+  for (const NalvoDngRect& region : regions) {
+    const Decoded decoded = instance.decode(region);
+    EXPECT_EQ(decoded.result, NALVO_DNG_FAILED);
+    EXPECT_TRUE(isFilledWith(decoded.pixels, 0));
+    EXPECT_EQ(DngDecodeRegion(Instance::pack(region.top, region.bottom),
+                              Instance::pack(region.left, region.right), &request,
+                              instance.info.handle, instance.source()),
+              nullptr);
+  }
+  const uint64_t span = Instance::pack(0, 4);
+  EXPECT_EQ(DngDecodeRegion(span, span, &request, nullptr, instance.source()), nullptr);
+}
+
+TEST(Instance, ACancelLastsAndGivesClearedPixels) {
+  const Bytes file = writeDng(bayerDng(32, 24));
+  const Instance instance(file);
+  EXPECT_FALSE(instanceIsCancelled(instance.info.handle));
+  EXPECT_EQ(CancleDngDecode(nullptr), 1);
+  EXPECT_EQ(CancleDngDecode(instance.info.handle), 1);
+  for (int i = 0; i < 2; ++i) {
+    const Decoded decoded = instance.decode({0, 0, 8, 8});
+    EXPECT_EQ(decoded.result, NALVO_DNG_OK);
+    EXPECT_TRUE(isFilledWith(decoded.pixels, 0));
+  }
+  EXPECT_TRUE(instanceIsCancelled(instance.info.handle));
+}
+
+TEST(Instance, NoticesAFileThatChangesOrGoes) {
+  const TempFile file(writeDng(bayerDng(16, 16)));
+  const Instance instance(file);
+  for (const DngDirectory& other : {bayerDng(64, 64), linearDng(16, 16)}) {
+    writeFile(file.path(), writeDng(other));
+    EXPECT_EQ(instance.decode({0, 0, 40, 40}).result, NALVO_DNG_FAILED);
+  }
+  unlink(file.c_str());
+  LogCapture log;
+  EXPECT_EQ(instance.decode({0, 0, 8, 8}).result, NALVO_DNG_ERROR_UNKNOWN);
+  EXPECT_THAT(
+      log.take(),
+      testing::ElementsAre("6 NALVODNG_N: nalvoDngDecoder == NULL, Path : " + file.path() + " \n"));
+}
+
+TEST(Instance, RefusesWarpsWhichTheEntryPointAccepts) {
+  const auto identity = OpcodeParameters().u32({1}).f64({1, 0, 0, 0, 0, 0, 0.5, 0.5});
+  const Bytes file = writeDng(bayerDng(16, 16).set(Tag::OpcodeList3, opcodeList({{1, identity}})));
+  EXPECT_EQ(Instance(file).result, NALVO_DNG_INVALID);
+  EXPECT_EQ(Instance(Bytes{}).result, NALVO_DNG_EMPTY_INSTANCE_SOURCE);
+
+  decInfo info{};
+  EXPECT_EQ(typed::parseDNGImageBuffer_for_RD(file.data(), file.size(), info),
+            NALVO_DNG_ERROR_WARP_IN_REGION);
+  EXPECT_EQ(::parseDNGImageBuffer_for_RD(file.data(), file.size(), &info), NALVO_DNG_OK);
+  finalizeHandle(&info);
+}
+
+TEST(Instance, SurvivesEachAllocationFailing) {
+  const TempFile file(writeDng(bayerDng(32, 24)));
+  const Bytes expected = Instance(file).decode({3, 3, 12, 12}).pixels;
+  const auto openAndDecode = [&] {
+    const Instance instance(file);
+    DecodeRequest request{};
+    const uint64_t span = Instance::pack(3, 12);
+    return MallocPtr<uint8_t>(
+        DngDecodeRegion(span, span, &request, instance.info.handle, instance.source()));
+  };
+  failEachAllocation(openAndDecode, [&](const MallocPtr<uint8_t>& pixels, bool failed) {
+    EXPECT_TRUE(pixels ? std::equal(expected.begin(), expected.end(), pixels.get()) : failed);
+  });
+}
+
+}  // namespace
+}  // namespace nalvo::dng
