@@ -115,7 +115,7 @@ TEST(BlockCoder, TheWorstBlockFitsItsRoom) {
   forEachSimdTarget([&] {
     Bytes room(roomForBlocks(1));
     EncDest dest = EncDest::toMemory(room.data(), room.size());
-    EncWorkState state = {&dest, {0x7F, 7}, {}};
+    EncWorkState state = {{{0x7F, 7}, {}}, &dest};
     ASSERT_TRUE(encode_one_block(&state, block.data(), -1024, &table, &table));
     ASSERT_EQ(dest.used, 2 * 209);
     for (int64_t i = 0; i < dest.used; ++i) ASSERT_EQ(room[i], i % 2 == 0 ? 0xFF : 0);

@@ -192,8 +192,8 @@ TEST(EncodeReaders, WholeGroupsAreReadAs420Or422) {
     const OwnedEncoder encoder(__ruv_jpeg_enc_initiaize(&picture, &dest, &option));
     reader(encoder.get());
     const auto& [y, cb, cr] = encoder->frame.componentSlots;
-    return Bytes{y.samples[1][0], y.samples[2][1], cb.samples[0][0], cb.samples[1][0],
-                 cr.samples[1][0]};
+    return Bytes{y.samples.rows[1][0], y.samples.rows[2][1], cb.samples.rows[0][0],
+                 cb.samples.rows[1][0], cr.samples.rows[1][0]};
   };
   EXPECT_EQ(read(NALVO_COLOR_I420, __ruv_jpeg_enc_get_raw_tolvane422_data),
             (Bytes{3, 6, 10, 12, 22}));

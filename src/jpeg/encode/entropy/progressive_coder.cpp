@@ -220,7 +220,7 @@ int njpeg_start_pass_phuff(JEInfo* encoder, uint8_t gatherStatistics) {
   coder.acTable = encoder->frame.componentSlots[scan.componentSlots[0]].acTable;
   coder.eobRun = coder.correctionCount = coder.nextRestartNumber = 0;
   coder.restartsToGo = encoder->restart.interval;
-  encoder->entropy = {&encoder->output, {}, {}};
+  encoder->entropy = {{}, &encoder->output};
 
   forEachTableOfScan(*encoder, [&](bool isDc, uint8_t number) {
     if (coder.gathersStatistics) {

@@ -12,21 +12,22 @@ namespace {
 // ---- Edges ----
 
 void repeatLastColumn(const EncComponent& component) {
-  for (uint8_t* row : std::span(component.samples, component.rowsInImcuRow)) {
+  for (uint8_t* row : std::span(component.samples.rows, component.rowsInImcuRow)) {
     std::fill(row + component.width, row + component.paddedWidth(), row[component.width - 1]);
   }
 }
 
 void repeatLastRow(const EncComponent& component) {
   for (uint32_t row = component.rowsInImcuRow; row < component.paddedRows(); ++row) {
-    std::memcpy(component.samples[row], component.samples[row - 1], component.paddedWidth());
+    std::memcpy(component.samples.rows[row], component.samples.rows[row - 1],
+                component.paddedWidth());
   }
 }
 
 // The vector downsampler pads its own rows, from the last column at full resolution.
 void fillEdges(EncFrame& frame) {
   for (const EncComponent& component : frame.components()) {
-    if (component.fullResolution == nullptr) repeatLastColumn(component);
+    if (component.samples.fullResolution == nullptr) repeatLastColumn(component);
     repeatLastRow(component);
   }
 }
@@ -59,7 +60,7 @@ int readSamples(JEInfo& encoder) {
   for (const EncComponent& component : encoder.frame.components()) {
     const auto copy = component.index == 0 ? copySamples<kLumaStep> : copySamples<kChromaStep>;
     for (uint32_t row = 0; row < component.rowsInImcuRow; ++row) {
-      copy(sourceRow(encoder.source, component.index, row), component.samples[row],
+      copy(sourceRow(encoder.source, component.index, row), component.samples.rows[row],
            component.width);
     }
     advanceSource(encoder, component);
@@ -84,7 +85,7 @@ int readRowPairs(JEInfo& encoder) {
     const uint32_t below = std::min(row + 1, luma.rowsInImcuRow - 1);
     kConvert(encoder.frame,
              {{sourceRow(encoder.source, 0, row), sourceRow(encoder.source, 0, below)},
-              luma.samples + row,
+              luma.samples.rows + row,
               row / 2});
   }
   advanceSource(encoder, luma);
@@ -138,8 +139,8 @@ void convertNarrowPixels(const EncFrame& frame, const RowPair& rows) {
     for (size_t x = 0; x < width; ++x) luma[x] = Pixels::at(pixels, x).y();
   }
   const auto [top, bottom] = rows.pixels;
-  uint8_t* const cb = frame.componentSlots[1].samples[rows.chromaRow];
-  uint8_t* const cr = frame.componentSlots[2].samples[rows.chromaRow];
+  uint8_t* const cb = frame.componentSlots[1].samples.rows[rows.chromaRow];
+  uint8_t* const cr = frame.componentSlots[2].samples.rows[rows.chromaRow];
   const auto store = [cb, cr](size_t x, Rgb color) {
     cb[x] = color.cb();
     cr[x] = color.cr();
@@ -152,11 +153,11 @@ template <auto kToYCbCr>
 void convertWidePixels(const EncFrame& frame, const RowPair& rows) {
   const EncComponent& cb = frame.componentSlots[1];
   const EncComponent& cr = frame.componentSlots[2];
-  const SampleRows outputs[] = {rows.luma, cb.fullResolution, cr.fullResolution};
+  const SampleRows outputs[] = {rows.luma, cb.samples.fullResolution, cr.samples.fullResolution};
   kToYCbCr(frame.width, rows.pixels.data(), outputs, 0, 2);
   for (const EncComponent* chroma : {&cb, &cr}) {
-    h2v2_downsample_neon(frame.width, frame.maxV, 1, chroma->widthInBlocks, chroma->fullResolution,
-                         chroma->samples + rows.chromaRow);
+    h2v2_downsample_neon(frame.width, frame.maxV, 1, chroma->widthInBlocks,
+                         chroma->samples.fullResolution, chroma->samples.rows + rows.chromaRow);
   }
 }
 
@@ -167,11 +168,11 @@ int readWholeGroups(JEInfo& encoder, uint32_t rowsPerChromaRow) {
   const size_t groups = encoder.frame.width / 2;
   const uint8_t*& position = encoder.source.positions[0];
   for (uint32_t row = 0; row < luma.rowsInImcuRow && groups > 0; ++row, position += 4 * groups) {
-    copySamples<2>(position, luma.samples[row], 2 * groups);
+    copySamples<2>(position, luma.samples.rows[row], 2 * groups);
     const uint32_t chromaRow = row / rowsPerChromaRow;
     if (row % rowsPerChromaRow != 0 || chromaRow >= cb.paddedRows()) continue;
-    copySamples<4>(position + 1, cb.samples[chromaRow], groups);
-    copySamples<4>(position + 3, cr.samples[chromaRow], groups);
+    copySamples<4>(position + 1, cb.samples.rows[chromaRow], groups);
+    copySamples<4>(position + 3, cr.samples.rows[chromaRow], groups);
   }
   return 1;
 }

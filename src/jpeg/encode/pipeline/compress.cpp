@@ -85,7 +85,7 @@ int __ruv_jpeg_enc_compress_output(JEInfo* encoder) {
 int __ruv_jpeg_enc_process_image_data(JEInfo* encoder) {
   if (!hasRowsLeft(*encoder) || encoder->source.positions[0] == nullptr) return 0;
   const auto& [y, cb, cr] = encoder->frame.componentSlots;
-  const SampleRows samples[] = {y.samples, cb.samples, cr.samples};
+  const SampleRows samples[] = {y.samples.rows, cb.samples.rows, cr.samples.rows};
   return encoder->readRows(encoder) && encoder->compressRows(encoder, samples);
 }
 

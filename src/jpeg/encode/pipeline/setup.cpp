@@ -66,11 +66,11 @@ void measureComponent(const EncFrame& frame, EncComponent& component) {
 }
 
 bool allocateSamples(JEInfo& encoder, EncComponent& component) {
-  component.samples = __ruv_jpeg_enc_alloc_sample_arry(&encoder, component.paddedWidth(),
-                                                       component.paddedRows(), nullptr);
+  component.samples.rows = __ruv_jpeg_enc_alloc_sample_arry(&encoder, component.paddedWidth(),
+                                                            component.paddedRows(), nullptr);
   const ColorType type = encoder.frame.colorType;
   if (component.index > 0 && (type == ColorType::Rgba8888 || type == ColorType::Bgra8888)) {
-    component.fullResolution =
+    component.samples.fullResolution =
         __ruv_jpeg_enc_alloc_sample_arry(&encoder, encoder.frame.width, 2, nullptr);
   }
   return encoder.output.ok() || failSetup(encoder, NALVO_ENCODE_OUT_OF_MEMORY,

@@ -32,6 +32,12 @@ struct EncVirtBarray {
   bool preZero;
 };
 
+// A component's samples of the current iMCU row.
+struct EncSampleState {
+  SampleRows rows;            // padded to whole blocks
+  SampleRows fullResolution;  // two chroma rows on their way from four-byte pixels
+};
+
 struct EncComponent {
   uint8_t id;
   uint8_t index;
@@ -48,9 +54,8 @@ struct EncComponent {
   uint32_t mcuHeight;
   uint32_t rowsInImcuRow;  // those that lie inside the picture
 
-  SampleRows samples;         // the current iMCU row, padded to whole blocks
-  SampleRows fullResolution;  // two chroma rows on their way from four-byte pixels
-  EncVirtBarray blocks;       // the whole picture if progressive, else a few MCUs at a time
+  EncSampleState samples;
+  EncVirtBarray blocks;  // the whole picture if progressive, else a few MCUs at a time
 
   uint32_t paddedWidth() const { return widthInBlocks * kBlockSide; }
   uint32_t paddedRows() const { return v * kBlockSide; }
@@ -123,11 +128,15 @@ struct PendingBits {
   uint32_t count;
 };
 
-// One entropy-coded stream in the making.
-struct EncWorkState {
-  EncDest* dest;
+// What the coding of one block leaves for the next.
+struct EncHuffState {
   PendingBits pending;
   std::array<int32_t, kMaxComponents> dcPredictions;
+};
+
+// One entropy-coded stream in the making.
+struct EncWorkState : EncHuffState {
+  EncDest* dest;
 };
 
 struct EncRestartState {
