@@ -45,7 +45,7 @@ size_t padRows(RawInfo& picture, int32_t padding) {
 void encodePicture(Input& input) {
   RawInfo picture{};
   picture.colorType = test::kEncodableTypes[input.byte() % std::size(test::kEncodableTypes)];
-  const bool tall = input.flag();
+  const bool tall = input.byte() % 4 == 3;
   picture.width = input.number(1, tall ? 40 : 300);
   picture.height = tall ? input.number(500, 700) : input.number(1, 50);
   picture.optimalHuffman = input.flag();
