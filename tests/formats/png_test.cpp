@@ -1,4 +1,5 @@
 // Whole PNG decodes against a plain libpng read.
+#include "core/bytes.h"
 #include "formats/png_decoding.h"
 #include "support/allocation_failure.h"
 #include "support/icc_fixtures.h"
@@ -117,6 +118,18 @@ TEST(Png, TellsWhetherItHasAProfile) {
   EXPECT_EQ(probe(tagged.data(), tagged.size()), 1);
   EXPECT_EQ(probe(TempFile(tagged).c_str(), 0), 1);
   EXPECT_EQ(probe(tagged.data(), 40), -1);
+}
+
+TEST(Png, AllocatesNothingForAChunkThatPassesTheEndOfTheFile) {
+  const auto allocationsWith = [](uint32_t length) {
+    Bytes file = makePng({});
+    constexpr size_t kSecondChunk = 33;
+    storeBe32(&file[kSecondChunk], length);
+    std::memcpy(&file[kSecondChunk + 4], "tEXt", 4);
+    const auto run = [&file] { return indexPng(file) != nullptr; };
+    return failEachAllocation(run, [](bool opened, bool) { EXPECT_FALSE(opened); });
+  };
+  EXPECT_LT(allocationsWith(1 << 20), allocationsWith(4));
 }
 
 TEST(Png, FailsCleanlyWithoutMemory) {

@@ -73,13 +73,11 @@ class Decompressor {
 
       if (code == clearCode_) {
         clear();
-      } else if (code == endCode()) {
-        return Progress::Finished;
-      } else if (!appendString(code)) {
-        return Progress::Failed;
-      } else if (filled_ >= width_ && !writeRows()) {
-        return Progress::Finished;
+        continue;
       }
+      if (code == endCode()) return Progress::Finished;
+      if (!appendString(code)) return Progress::Failed;
+      if (!writeRows()) return Progress::Finished;
     }
   }
 

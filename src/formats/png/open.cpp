@@ -21,14 +21,17 @@ bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint3
   if (read) {
     reader.source.read = read;
     reader.source.buffer = static_cast<const uint8_t*>(source);
+    reader.source.size = length;
     npng_set_buffer_len(&reader, length);
     npng_set_seek_fn(&reader, npng_seek_buffer_fn);
     return true;
   }
   reader.source.read = readFromFile;
   reader.source.file.reset(NALVODRUV_OsFopen(static_cast<const char*>(source), "rb"));
+  if (!reader.source.file) return false;
+  reader.source.size = nalvo::measureFile(reader.source.file.get());
   npng_set_seek_fn(&reader, npng_seek_fn);
-  return reader.source.file != nullptr;
+  return true;
 }
 
 Layout readLayout(png_struct* png, png_info* info) {

@@ -1,7 +1,10 @@
 // Making and releasing a reader, and the trampolines through which libpng reaches its callbacks.
 #include "formats/png/reader.h"
 
+#include <cstring>
 #include <utility>
+
+#include "core/bytes.h"
 
 using namespace nalvo;
 
@@ -31,8 +34,20 @@ void onRelease(png_struct* png, void* block) {
   reader->callbacks.release ? reader->callbacks.release(reader, block) : std::free(block);
 }
 
+// libpng allocates and clears as much as a chunk claims, up to 2 GB, before it finds that the file
+// is shorter. Image data is read piece by piece, and what there is of it is still shown.
+void checkChunkHeader(const NpngReader& reader, const uint8_t* header) {
+  const formats::png::Source& source = reader.source;
+  const bool passesEnd = int64_t{source.bytes_read_total} + loadBe32(header) > source.size;
+  if (passesEnd && source.size >= 0 && std::memcmp(header + 4, "IDAT", 4) != 0) {
+    png_error(reader.png, "Chunk passes the end of the file");
+  }
+}
+
 void onRead(png_struct* png, png_byte* buffer, size_t length) {
-  npng_read_data(readerOf(png_get_io_ptr(png)), buffer, length);
+  NpngReader* reader = readerOf(png_get_io_ptr(png));
+  npng_read_data(reader, buffer, length);
+  if ((png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0) checkChunkHeader(*reader, buffer);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct Source {
   NpngReadFn read = nullptr;
   NpngSeekFn seek_fn = nullptr;
   uint32_t bytes_read_total = 0;  // the offset in the file until the first seek
+  int64_t size = -1;              // negative when unknown
   FilePtr file;
   const uint8_t* buffer = nullptr;
   uint32_t io_buff_pos = 0;
