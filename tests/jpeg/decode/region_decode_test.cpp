@@ -1,0 +1,246 @@
+// Child jobs, the region map, and every entry point for regions.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/allocation_failure.h"
+#include "support/jpeg_fixtures.h"
+#include "support/pictures.h"
+
+namespace nalvo::test {
+namespace {
+
+constexpr uint32_t kWidth = 601;
+constexpr uint32_t kHeight = 403;
+constexpr uint8_t kUnwritten = 0xA5;
+
+struct Area {
+  uint32_t x, y, width, height;
+};
+
+constexpr Area kAreas[] = {{0, 0, kWidth, kHeight},
+                           {277, 37, 130, 299},
+                           {kWidth - 1, kHeight - 1, 1, 1},
+                           {530, 300, 71, 103}};
+
+using RegionEntry = decltype(&NALVODRUV_DecodeRegion);
+constexpr RegionEntry kEntries[] = {NALVODRUV_DecodeRegion, NALVODRUV_PDecodeRegion,
+                                    NALVODRUV_P2DecodeRegion};
+
+// Empty when the decode fails.
+Bytes regionOf(DecInfo* job, Area area, uint32_t sampleSize = 1, RegionEntry entry = kEntries[0]) {
+  Bytes pixels(outputSize(job->colorType, area.width, area.height), kUnwritten);
+  const int result =
+      entry(job, pixels.data(), kWidth / sampleSize, kHeight / sampleSize,
+            NALVO_PACK_PAIR(area.x, area.y), NALVO_PACK_PAIR(area.width, area.height), sampleSize);
+  return result ? pixels : Bytes{};
+}
+
+Bytes cropOf(ByteSpan whole, Area area, uint32_t sampleSize = 1) {
+  return cropPixels(whole, kWidth / sampleSize, 4, area.x, area.y, area.width, area.height);
+}
+
+Bytes wholeOf(ByteSpan jpeg, uint32_t sampleSize = 1) {
+  return decodeJpeg(jpeg, {kWidth / sampleSize, kHeight / sampleSize}).value();
+}
+
+struct MappedSource : Source {
+  explicit MappedSource(ByteSpan jpeg, SourceKind kind = SourceKind::Memory,
+                        uint32_t colorType = NALVO_COLOR_RGBA8888)
+      : Source(jpeg, kind, colorType, NALVO_OPTION_KEEP_STATE) {
+    EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(job()), 1);
+  }
+};
+
+TEST(RegionDecode, EqualsTheCropOfTheWholeImage) {
+  for (const char* switches :
+       {"-sample 2x2", "-sample 1x1 -restart 10B", "-sample 2x1 -restart 1", "-sample 1x3",
+        "-grayscale -sample 2x2", "-rgb", "-sample 2x2 -progressive",
+        "-sample 2x1 -progressive -restart 24B"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    const Bytes whole = wholeOf(jpeg);
+    const MappedSource mapped(jpeg, SourceKind::Path);
+    const Source unmapped(jpeg);
+    for (const Area& area : kAreas) {
+      SCOPED_TRACE(testing::Message() << switches << " at " << area.x);
+      const Bytes expected = cropOf(whole, area);
+      EXPECT_TRUE(bytesMatch(regionOf(unmapped.job(), area), expected));
+      for (const RegionEntry entry : kEntries) {
+        EXPECT_TRUE(bytesMatch(regionOf(mapped.job(), area, 1, entry), expected));
+      }
+    }
+  }
+}
+
+TEST(RegionDecode, ReadsOnlyTheDataOfTheRegion) {
+  for (const char* switches : {"", "-progressive"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    const MappedSource source(jpeg);
+    auto* data = static_cast<uint8_t*>(source.io()->source) + findMarker(jpeg, Marker::Sos) + 20;
+    std::fill_n(data, 100, 0x11);
+    EXPECT_TRUE(bytesMatch(regionOf(source.job(), kAreas[3]), cropOf(wholeOf(jpeg), kAreas[3])));
+  }
+}
+
+TEST(RegionDecode, ReducedRegionsAreCloseToTheReducedImageFromAnyThread) {
+  for (const char* switches : {"", "-progressive"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    const MappedSource source(jpeg);
+    std::vector<std::jthread> threads;
+    for (const uint32_t sampleSize : {2, 3, 4, 8, 16}) {
+      const Area area = {200 / sampleSize, 50 / sampleSize, 400 / sampleSize, 350 / sampleSize};
+      const Bytes alone = regionOf(source.job(), area, sampleSize);
+      EXPECT_LT(meanDifference(alone, cropOf(wholeOf(jpeg, sampleSize), area, sampleSize)),
+                sampleSize == 16 ? 12 : 4)
+          << switches << " at 1/" << sampleSize;
+      threads.emplace_back([&source, area, sampleSize, alone] {
+        for (const RegionEntry entry : kEntries) {
+          EXPECT_TRUE(bytesMatch(regionOf(source.job(), area, sampleSize, entry), alone))
+              << sampleSize;
+        }
+      });
+    }
+  }
+}
+
+TEST(RegionDecode, SplitsOnlyWhatCanBeSplit) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const struct {
+    const char* what;
+    RegionEntry entry;
+    uint32_t rows, colorType;
+    SourceKind kind;
+    uint32_t children;
+  } cases[] = {
+      {"halves", NALVODRUV_PDecodeRegion, 64, NALVO_COLOR_RGB565, SourceKind::Path, 2},
+      {"too low", NALVODRUV_PDecodeRegion, 63, NALVO_COLOR_RGBA8888, SourceKind::Path, 1},
+      {"planar", NALVODRUV_PDecodeRegion, 300, NALVO_COLOR_I420, SourceKind::Memory, 1},
+      {"stream", NALVODRUV_PDecodeRegion, 300, NALVO_COLOR_RGBA8888, SourceKind::Stream, 1},
+      {"owned", NALVODRUV_PDecodeRegion, 300, NALVO_COLOR_RGBA8888, SourceKind::OwnedMemory, 2},
+      // The stripes are children of one child. A second would be the fall-back to one thread.
+      {"stripes", NALVODRUV_P2DecodeRegion, 300, NALVO_COLOR_BGRA8888, SourceKind::Memory, 1},
+      {"one stripe", NALVODRUV_P2DecodeRegion, 64, NALVO_COLOR_BGRA8888, SourceKind::Memory, 2},
+      {"planar stripes", NALVODRUV_P2DecodeRegion, 300, NALVO_COLOR_NV21, SourceKind::Memory, 1},
+  };
+  for (const auto& c : cases) {
+    const MappedSource source(jpeg, c.kind, c.colorType);
+    const Area area = {30, 20, 100, c.rows};
+    const Bytes pixels = regionOf(source.job(), area, 1, c.entry);
+    EXPECT_EQ(source.job()->family.childrenMade, c.children) << c.what;
+    EXPECT_EQ(source.job()->family.childCount, 0U) << c.what;
+    EXPECT_TRUE(!pixels.empty() && bytesMatch(pixels, regionOf(source.job(), area))) << c.what;
+  }
+}
+
+TEST(RegionDecode, WritesOnlyThePartInsideTheImage) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const MappedSource source(jpeg);
+  const Bytes inside = cropOf(wholeOf(jpeg), {591, 303, 10, 100});
+  for (const RegionEntry entry : kEntries) {
+    const Bytes pixels = regionOf(source.job(), {591, 303, 20, 400}, 1, entry);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(bytesMatch(cropPixels(pixels, 20, 4, 0, 0, 10, 100), inside));
+    EXPECT_EQ(cropPixels(pixels, 20, 4, 10, 0, 10, 400), Bytes(16'000, kUnwritten));
+    EXPECT_EQ(cropPixels(pixels, 20, 4, 0, 100, 10, 300), Bytes(12'000, kUnwritten));
+    EXPECT_TRUE(regionOf(source.job(), {0, kHeight, 8, 100}, 1, entry).empty());
+    EXPECT_TRUE(regionOf(source.job(), {UINT32_MAX, UINT32_MAX, 8, 100}, 1, entry).empty());
+  }
+}
+
+TEST(RegionMap, IsBuiltByTheFirstDecodeThatNeedsIt) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const Bytes whole = wholeOf(jpeg);
+  const Source source(jpeg, SourceKind::Memory, NALVO_COLOR_RGBA8888, NALVO_OPTION_KEEP_STATE);
+  EXPECT_TRUE(bytesMatch(regionOf(source.job(), kAreas[1]), cropOf(whole, kAreas[1])));
+  EXPECT_EQ(source.job()->jpeg.keptDecoder, nullptr);  // that map was the child's own
+
+  for (const uint32_t sampleSize : {4, 1}) {
+    Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, kWidth / sampleSize, kHeight / sampleSize));
+    ASSERT_EQ(NALVODRUV_DecodeJPEG(source.job(), pixels.data(), kWidth / sampleSize,
+                                   kHeight / sampleSize),
+              1);
+    EXPECT_LT(meanDifference(pixels, wholeOf(jpeg, sampleSize)), 2);
+  }
+  EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(source.job()), 0);
+  EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_DONE);
+  EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_NO_DECODER);
+}
+
+TEST(RegionMap, GetsOneAttempt) {
+  const Bytes good = makeJpeg(kWidth, kHeight);
+  const struct {
+    const char* what;
+    Bytes jpeg;
+    bool cancelled;
+  } cases[] = {
+      {"cut in the middle", Bytes(good.begin(), good.begin() + std::ssize(good) / 2), false},
+      {"cut in the last row", Bytes(good.begin(), good.end() - 200), false},
+      {"4:1:1", makeJpeg(kWidth, kHeight, "-sample 4x1"), false},
+      {"cancelled", good, true},
+  };
+  for (const auto& c : cases) {
+    const Source source(c.jpeg, SourceKind::Memory, NALVO_COLOR_RGBA8888, NALVO_OPTION_KEEP_STATE);
+    source.job()->cancelState = c.cancelled ? NALVO_CANCELLED : 0;
+    EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(source.job()), 0) << c.what;
+    source.job()->cancelState = 0;
+    EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(source.job()), 0) << c.what;
+    for (const RegionEntry entry : kEntries) {
+      EXPECT_TRUE(regionOf(source.job(), {0, 0, 64, 200}, 1, entry).empty()) << c.what;
+    }
+  }
+  EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(Source(good).job()), 0);
+  EXPECT_TRUE(regionOf(MappedSource(good, SourceKind::File).job(), kAreas[1]).empty());
+}
+
+TEST(RegionInstances, BorrowTheMapAndAreCancelledWithTheirParent) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const MappedSource source(jpeg);
+  const Area area = kAreas[1];
+  const uint64_t origin = NALVO_PACK_PAIR(area.x, area.y);
+  const uint64_t size = NALVO_PACK_PAIR(area.width, area.height);
+  std::vector<DecInfoPtr> children;
+  for (int i = 0; i <= NALVO_MAX_CHILDREN; ++i) {
+    children.emplace_back(NALVODRUV_CreateRegionDecoderInstance(source.job(), origin, size, 1));
+  }
+
+  const Bytes expected = cropOf(wholeOf(jpeg), area);
+  Bytes first(expected.size()), second(expected.size());
+  DecInfo* withoutSlot = children.back().get();
+  EXPECT_EQ(NALVODRUV_DecodeRegionBase(withoutSlot, first.data(), kWidth, kHeight), 1);
+  EXPECT_EQ(
+      NALVODRUV_PDecodeRegionBase(withoutSlot, second.data(), kWidth, kHeight, origin, size, 1), 1);
+  EXPECT_TRUE(first == expected && second == expected);
+  EXPECT_EQ(withoutSlot->jpeg.keptDecoder, nullptr);
+
+  cancelJob(*source.job());
+  EXPECT_EQ(NALVODRUV_DecodeRegionBase(children[0].get(), first.data(), kWidth, kHeight), 0);
+  EXPECT_EQ(NALVODRUV_DecodeRegionBase(withoutSlot, first.data(), kWidth, kHeight), 0);
+  EXPECT_TRUE(regionOf(source.job(), area).empty());
+}
+
+TEST(RegionDecode, FailsCleanlyOnEveryAllocation) {
+  const Area area = {16, 100, 40, 100};
+  for (const char* switches : {"", "-progressive"}) {
+    const Bytes jpeg = makeJpeg(64, 200, switches);
+    const Bytes expected = cropPixels(decodeJpeg(jpeg, {64, 200}).value(), 64, 4, 16, 100, 40, 100);
+    for (const RegionEntry entry : kEntries) {
+      Bytes pixels(expected.size());
+      failEachAllocation(
+          [&] {
+            const DecInfoPtr job(NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, jpeg.data(), jpeg.size(),
+                                                         NALVO_COLOR_RGBA8888,
+                                                         NALVO_OPTION_KEEP_STATE));
+            return NALVODRUV_ScanHuffmanInfo(job.get()) &&
+                   entry(job.get(), pixels.data(), 64, 200, NALVO_PACK_PAIR(area.x, area.y),
+                         NALVO_PACK_PAIR(area.width, area.height), 1);
+          },
+          [&](bool decoded, bool failed) {
+            EXPECT_TRUE(decoded ? pixels == expected : failed);
+            std::fill(pixels.begin(), pixels.end(), 0);
+          });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nalvo::test
