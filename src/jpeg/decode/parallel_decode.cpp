@@ -117,7 +117,10 @@ bool decodeInParallel(DecInfo& job, void* buffer, Size size, int32_t sampleSize)
   const RegionRequest request = requestOf(job, buffer, size, static_cast<int32_t>(plan.sampleSize));
 
   job.parallel.active = plan.strategy == Strategy::ScanAndMerge;
-  const ScopeExit deactivate([&] { job.parallel.active = 0; });
+  const ScopeExit restore([&job, callersSampleSize = job.sampleSize] {
+    job.parallel.active = 0;
+    job.sampleSize = callersSampleSize;
+  });
   switch (plan.strategy) {
     case Strategy::Refuse:
       return false;

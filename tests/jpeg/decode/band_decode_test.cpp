@@ -238,7 +238,7 @@ TEST(BandDecode, LeavesARegionMap) {
     EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_DONE);
   }
 
-  const PreparedSource cut(ByteSpan(jpeg).first(jpeg.size() - 60), {300, 163});
+  const PreparedSource cut(ByteSpan(jpeg).first(jpeg.size() - 200), {300, 163});
   EXPECT_FALSE(joinBands(cut.job(), {300, 163}, kAtStart | kWithMap).empty());
   EXPECT_EQ(cut.job()->jpeg.keptDecoder, nullptr);
 }

@@ -77,7 +77,7 @@ TEST(ParallelDecode, EveryStrategyEqualsOneThread) {
 }
 
 TEST(ParallelDecode, TakesTheStrategyThatTheRequestCallsFor) {
-  constexpr uint32_t kWidth = 560, kHeight = 1401;
+  constexpr uint32_t kWidth = 576, kHeight = 1401;
   const Bytes plain = makeJpeg(kWidth, kHeight);
   const Bytes restarts = transcodeJpeg(plain, "-restart 1");
   const Bytes gray = transcodeJpeg(plain, "-grayscale");

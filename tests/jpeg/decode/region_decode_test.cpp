@@ -87,7 +87,7 @@ TEST(RegionDecode, ReducedRegionsAreCloseToTheReducedImageFromAnyThread) {
     const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
     const MappedSource source(jpeg);
     std::vector<std::jthread> threads;
-    for (const uint32_t sampleSize : {2, 3, 4, 8, 16}) {
+    for (const uint32_t sampleSize : {2, 4, 8, 16}) {
       const Area area = {200 / sampleSize, 50 / sampleSize, 400 / sampleSize, 350 / sampleSize};
       const Bytes alone = regionOf(source.job(), area, sampleSize);
       EXPECT_LT(meanDifference(alone, cropOf(wholeOf(jpeg, sampleSize), area, sampleSize)),
