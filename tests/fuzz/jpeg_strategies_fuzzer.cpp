@@ -1,8 +1,8 @@
 // Fuzzes regions, bands with mid-points, the parallel strategies and the scanline adaptor.
 #include <cstdlib>
 
+#include "fuzz/support/fuzzer.h"
 #include "nalvo/probe.h"
-#include "support/fuzzer.h"
 #include "support/jpeg_fixtures.h"
 
 namespace nalvo::fuzz {

@@ -238,8 +238,12 @@ TEST(BandDecode, LeavesARegionMap) {
     EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_DONE);
   }
 
-  const PreparedSource cut(ByteSpan(jpeg).first(jpeg.size() - 200), {300, 163});
-  EXPECT_FALSE(joinBands(cut.job(), {300, 163}, kAtStart | kWithMap).empty());
+  // Only the closing scan reads as far as the damage.
+  const JpegRequest middle = {300, 20, kRgba, NALVO_OPTION_FIT_CROP};
+  const ByteSpan damaged = ByteSpan(jpeg).first(jpeg.size() * 3 / 4);
+  EXPECT_FALSE(joinBands(PreparedSource(damaged, middle).job(), middle, kAtStart).empty());
+  const PreparedSource cut(damaged, middle);
+  EXPECT_TRUE(joinBands(cut.job(), middle, kAtStart | kWithMap).empty());
   EXPECT_EQ(cut.job()->jpeg.keptDecoder, nullptr);
 }
 
