@@ -13,12 +13,17 @@
 namespace nalvo::jpeg {
 namespace {
 
+struct MidPointBand {
+  DecRegion region;
+  MidPoint* start;  // under the job's mutex; null for the first band, and until it is queued
+};
+
 // What the threads of one decode share. The job names it while the decode runs.
 struct MidPointBands {
   MidPointBands(const ParallelPlan& chosen, uint8_t* output, Size outputSize)
       : plan(chosen), buffer(output), size(outputSize) {}
   ~MidPointBands() {
-    for (MidPoint* unused : starts) NALVODRUV_OsFree(unused);
+    for (const MidPointBand& band : list) NALVODRUV_OsFree(band.start);
   }
   MidPointBands(const MidPointBands&) = delete;
   MidPointBands& operator=(const MidPointBands&) = delete;
@@ -26,8 +31,8 @@ struct MidPointBands {
   const ParallelPlan& plan;
   uint8_t* const buffer;
   const Size size;
-  Buffer<MidPoint*> starts;  // by band, under the job's mutex; band 0 starts at the top
-  uint32_t queued = 0;       // touched only by the thread that runs the leading pass
+  Buffer<MidPointBand> list;
+  uint32_t queued = 0;  // touched only by the thread that runs the leading pass
   std::atomic<bool> failed = false;
 };
 
@@ -37,15 +42,13 @@ MidPointBands* bandsOf(const DecInfo* job) {
 
 MallocPtr<MidPoint> takeStart(DecInfo& job, uint32_t band) {
   const MutexLock lock(job.family.mutex);
-  return MallocPtr<MidPoint>(std::exchange(bandsOf(&job)->starts[band], nullptr));
+  return MallocPtr<MidPoint>(std::exchange(bandsOf(&job)->list[band].start, nullptr));
 }
 
 bool decodeBand(const DecodeSubArg& arg, uint32_t band, MallocPtr<MidPoint> start) {
   const MidPointBands& bands = *bandsOf(arg.job);
   if (bands.failed || (band > 0 && !start)) return false;
-  const RowSpan rows = bands.plan.grid[band];
-  const DecInfoPtr child =
-      makeChild(*arg.job, {1, 0, rows.top, arg.width, rows.rows}, bands.plan.sampleSize);
+  const DecInfoPtr child = makeChild(*arg.job, bands.list[band].region, bands.plan.sampleSize);
   if (!child) return false;
   child->options &= ~NALVO_OPTION_EXIF_ROTATE;  // known to ask for no turn
   child->parallel.placeBand = 1;
@@ -87,8 +90,10 @@ bool leadWithScanners(DecInfo& job) {
 
 bool decodeMidPointBands(DecInfo& job, uint8_t* buffer, Size size, const ParallelPlan& plan) {
   MidPointBands bands(plan, buffer, size);
-  if (!bands.starts.allocateZeroed(plan.queuedBands))
-    return failWith(ErrorCode::OutOfMemory, false);
+  if (!bands.list.allocate(plan.queuedBands)) return failWith(ErrorCode::OutOfMemory, false);
+  for (uint32_t i = 0; i < plan.queuedBands; ++i) {
+    bands.list[i] = {{1, 0, plan.grid[i].top, size.width, plan.grid[i].rows}, nullptr};
+  }
   ThreadPoolPtr pool(
       nx_threadpool_init(static_cast<int32_t>(std::min(plan.queuedBands, plan.threads))));
   if (!pool) return false;
@@ -122,7 +127,7 @@ void queueDueBands(JpegInfo& jpeg) {
   MidPointBands* bands = bandsOf(&job);
   if (!bands || bands->queued == bands->plan.queuedBands) return;
   const uint32_t band = bands->queued;
-  const uint32_t top = bands->plan.grid[band].top * bands->plan.sampleSize;
+  const uint32_t top = bands->list[band].region.y * bands->plan.sampleSize;
   if (jpeg.imcuRow * jpeg.frame.mcuHeight() != top) return;
 
   if (band > 0) SAVE_MID_POINT(&jpeg);
@@ -145,10 +150,10 @@ void processMidPoint(JpegInfo* jpeg) {
 
 int partialDecodeOnThread(DecInfo* job, uint32_t width, int32_t band) {
   MidPointBands* bands = bandsOf(job);
-  if (!bands || static_cast<size_t>(band) >= bands->starts.size()) return NX_THREADPOOL_ERROR;
+  if (!bands || static_cast<size_t>(band) >= bands->list.size()) return NX_THREADPOOL_ERROR;
   {
     const MutexLock lock(job->family.mutex);
-    bands->starts[band] = std::exchange(job->midPoints.current, nullptr);
+    bands->list[band].start = std::exchange(job->midPoints.current, nullptr);
   }
   auto arg = allocateRecord<DecodeSubArg>();
   if (!arg) return NX_THREADPOOL_ERROR;
@@ -163,7 +168,7 @@ int decodeSubTP(DecodeSubArg* arg) {
   MidPointBands* bands = arg ? bandsOf(arg->job) : nullptr;
   if (!bands) return 0;
   const auto band = static_cast<uint32_t>(arg->band);
-  if (band >= bands->starts.size() || !decodeBand(*arg, band, takeStart(*arg->job, band))) {
+  if (band >= bands->list.size() || !decodeBand(*arg, band, takeStart(*arg->job, band))) {
     bands->failed = true;
   }
   return 0;
@@ -173,7 +178,7 @@ int decodeSub(DecodeSubArg* arg) {
   const MallocPtr<DecodeSubArg> owned(arg);
   MidPointBands* bands = arg ? bandsOf(arg->job) : nullptr;
   if (!bands) return 0;
-  for (auto band = static_cast<uint32_t>(arg->band); band < bands->starts.size() && !bands->failed;
+  for (auto band = static_cast<uint32_t>(arg->band); band < bands->list.size() && !bands->failed;
        band += bands->plan.threads) {
     MallocPtr<MidPoint> start;
     while (band > 0 && !bands->failed && !(start = takeStart(*arg->job, band)))
