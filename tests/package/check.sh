@@ -33,7 +33,7 @@ fi
 # The example builds through the CMake package and through pkg-config, and runs.
 cmake -S "$here" -B "$prefix/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$prefix/cmake" >/dev/null
-cc -std=c11 "$here/../../examples/thumbnail.c" $(pkg-config --cflags --libs nalvocodec) -o "$prefix/consumer"
+cc -std=c11 "$here/../../examples/thumbnail.c" $(pkg-config --cflags --libs nalvocodec) -lm -o "$prefix/consumer"
 for program in "$prefix/consumer" "$prefix/cmake/consumer"; do
   "$program" "$here/../../examples/sample.jpg" "$prefix/thumbnail.jpg"
   djpeg -outfile /dev/null "$prefix/thumbnail.jpg"

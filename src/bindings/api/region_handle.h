@@ -8,12 +8,6 @@
 
 namespace nalvo::api {
 
-// Frees a PNG's index, but not the bytes that it reads.
-inline void destroyPngIndex(TileIndexHandle* index) {
-  npng_destroy_read_struct(&index->reader, &index->info, nullptr);
-  NALVODRUV_OsFree(index);
-}
-
 enum class RegionRoad { Jpeg, Png, WholeImage, Dng, None };
 
 constexpr RegionRoad roadOf(ImageType type) {
