@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/export.h"
 #include "nalvo/region.h"
 #include "nalvo/transform.h"
 
@@ -144,26 +145,26 @@ ClipResult decodeClippedPng(TileIndexHandle& index, void* pixels, Rect rect, uin
   });
 }
 
-extern "C" int NxDoDecodeRegionEx(DecInfo* job, void* pixels, int32_t x, int32_t y, int32_t width,
-                                  int32_t height, uint32_t config, int32_t sampleSize) {
+NALVO_EXPORT int NxDoDecodeRegionEx(DecInfo* job, void* pixels, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, uint32_t config, int32_t sampleSize) {
   constexpr const char* kFunction = "NxDoDecodeRegionEx";
   if (!job) return kRegionLog.fail(0, kFunction, 283);
   return report(decodeClippedJpeg(*job, pixels, {x, y, width, height}, config, sampleSize),
                 kFunction, 404);
 }
 
-extern "C" int NxDoDecodeRegionPNGEx(TileIndexHandle* index, void* pixels, int32_t x, int32_t y,
-                                     int32_t width, int32_t height, uint32_t config,
-                                     int32_t sampleSize) {
+NALVO_EXPORT int NxDoDecodeRegionPNGEx(TileIndexHandle* index, void* pixels, int32_t x, int32_t y,
+                                       int32_t width, int32_t height, uint32_t config,
+                                       int32_t sampleSize) {
   constexpr const char* kFunction = "NxDoDecodeRegionPNGEx";
   if (!index) return kRegionLog.fail(0, kFunction, 613);
   return report(decodeClippedPng(*index, pixels, {x, y, width, height}, config, sampleSize),
                 kFunction, 729);
 }
 
-extern "C" int NxDoDecodeRegionStdEx(const uint8_t* image, void* pixels, int32_t imageWidth,
-                                     int32_t imageHeight, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, uint32_t config, int32_t sampleSize) {
+NALVO_EXPORT int NxDoDecodeRegionStdEx(const uint8_t* image, void* pixels, int32_t imageWidth,
+                                       int32_t imageHeight, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, uint32_t config, int32_t sampleSize) {
   if (!image || imageWidth < 1 || imageHeight < 1 || sampleSize < 1) return 0;
   const Size bounds{static_cast<uint32_t>(imageWidth), static_cast<uint32_t>(imageHeight)};
   const auto copyRows = [&](uint8_t* target, Rect inside) {

@@ -107,7 +107,7 @@ int DRUVJ_GetTiffInfo(StreamReader* reader, ExifInfo* exif) {
   return findAndRead(kTiffSearch, reader, exif);
 }
 
-extern "C" ExifInfo* DRUVJ_CreatExifInfo(DecInfo* job) {
+NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfo(DecInfo* job) {
   const auto fail = [](int site) { return kJpegLog.fail(nullptr, "DRUVJ_CreatExifInfo", site); };
   if (!job || !job->io) return fail(4777);
   ExifInfoPtr exif = newExifInfo();
@@ -119,7 +119,7 @@ extern "C" ExifInfo* DRUVJ_CreatExifInfo(DecInfo* job) {
   return exif.release();
 }
 
-extern "C" ExifInfo* DRUVJ_CreatExifInfoUseExifBuffer(const uint8_t* segment, int32_t length) {
+NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfoUseExifBuffer(const uint8_t* segment, int32_t length) {
   constexpr int32_t kMarkerSize = 2;
   constexpr int32_t kBlockStart = kMarkerSize + kLengthFieldSize + kIdentifierSize;
   if (!segment || length < kBlockStart) return nullptr;
@@ -137,7 +137,7 @@ extern "C" ExifInfo* DRUVJ_CreatExifInfoUseExifBuffer(const uint8_t* segment, in
              : nullptr;
 }
 
-extern "C" int DRUVJ_DestroyExifInfo(ExifInfo* exif) {
+NALVO_EXPORT int DRUVJ_DestroyExifInfo(ExifInfo* exif) {
   if (!exif) return kJpegLog.fail(0, "DRUVJ_DestroyExifInfo", 4891);
   if (exif->gps) {
     NALVODRUV_OsFree(exif->gps->mapDatum);

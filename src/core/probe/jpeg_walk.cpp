@@ -134,7 +134,7 @@ uint32_t DRUVJ_EOIParser(StreamReader* reader, int32_t mode, ImageInfo* found) {
                     : static_cast<uint32_t>(Status::Error);
 }
 
-extern "C" int DRUVJ_GetHInfo(IOHandle* io, ImageInfo* info) {
+NALVO_EXPORT int DRUVJ_GetHInfo(IOHandle* io, ImageInfo* info) {
   if (!io || !info) return 0;
   ImageInfo found = inputsOf(*info);
   if (walkSource({walkToFirstScan, "DRUVJ_GetHInfo", 453, 459, 466}, *io, found) == 0) return 0;
@@ -142,7 +142,7 @@ extern "C" int DRUVJ_GetHInfo(IOHandle* io, ImageInfo* info) {
   return 1;
 }
 
-extern "C" uint32_t DRUVJ_GetEOIOffset(IOHandle* io, ImageInfo* info) {
+NALVO_EXPORT uint32_t DRUVJ_GetEOIOffset(IOHandle* io, ImageInfo* info) {
   if (!io || !info) return 0;
   ImageInfo found = inputsOf(*info);
   const uint32_t end = walkSource({walkToEnd, "DRUVJ_GetEOIOffset", 503, 509, 517}, *io, found);
@@ -153,6 +153,6 @@ extern "C" uint32_t DRUVJ_GetEOIOffset(IOHandle* io, ImageInfo* info) {
   return end;
 }
 
-extern "C" int DRUVJ_GetThumbInfo(IOHandle* /*io*/, ImageInfo* /*info*/) { return 1; }
+NALVO_EXPORT int DRUVJ_GetThumbInfo(IOHandle* /*io*/, ImageInfo* /*info*/) { return 1; }
 
 }  // namespace nalvo

@@ -51,11 +51,11 @@ PropertyValue systemProperty(const char* name) {
   return property ? property->value : PropertyValue{};
 }
 
-extern "C" NalvoLogSink nalvo_host_set_log_sink(NalvoLogSink sink) {
+extern "C" NALVO_API NalvoLogSink nalvo_host_set_log_sink(NalvoLogSink sink) {
   return logSink.exchange(sink);
 }
 
-extern "C" int nalvo_host_set_property(const char* name, const char* value) {
+extern "C" NALVO_API int nalvo_host_set_property(const char* name, const char* value) {
   if (!fits(name) || !fits(value) || *name == '\0') return 0;
   const std::lock_guard lock(propertyMutex);
   Property* property = entryFor(name);
