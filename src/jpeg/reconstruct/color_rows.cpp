@@ -64,7 +64,7 @@ HWY_INLINE Rgb<Bytes> loadRgb(const PixelRow& row, size_t x) {
     return {hn::LoadU(kBytes, row.first + x), hn::LoadU(kBytes, row.second + x),
             hn::LoadU(kBytes, row.third + x)};
   } else {
-    Rgb<Words> even, odd;
+    Rgb<Words> even{}, odd{};
     if constexpr (kModel == PixelModel::YccHalved) {
       const hn::Half<decltype(kBytes)> half;
       even = odd = chromaTerms(hn::PromoteTo(kWords, hn::LoadU(half, row.second + x / 2)),

@@ -27,7 +27,7 @@ using Lines = std::array<hn::Vec<D>, kBlockSide>;
 
 template <class D>
 HWY_INLINE Lines<D> transpose(const Lines<D>& in) {
-  Lines<D> out;
+  Lines<D> out{};
   HWY_UNROLL(4)
   for (size_t pair = 0; pair < 4; ++pair) {
     out[pair] = zipLower<uint16_t>(in[2 * pair], in[2 * pair + 1]);
@@ -128,7 +128,7 @@ struct Precise {
   template <class D>
   static HWY_INLINE Lines<D> transform(D d, const Lines<D>& rows) {
     const auto columnSums = Pass::pass(d, rows, 1 << (kColumnShift - 1));
-    Lines<D> lines;
+    Lines<D> lines{};
     HWY_UNROLL(8)
     for (size_t row = 0; row < kBlockSide; ++row) {
       lines[row] = narrowAlternating(d, columnSums[row % kSize]);
@@ -252,7 +252,7 @@ size_t transformVectors(D d, const BlockRun& run, size_t next) {
 
   for (; next + kBlocksPerVector<D> <= count; next += kBlocksPerVector<D>) {
     const int16_t* block = coefficients + next * kBlockArea;
-    Lines<D> lines;
+    Lines<D> lines{};
     HWY_UNROLL(8)
     for (size_t row = 0; row < kBlockSide; ++row) {
       lines[row] = hn::Mul(loadBlocks(d, block + row * kBlockSide, kBlockArea),

@@ -171,10 +171,10 @@ struct Kernel {
   template <class D, class V = hn::Vec<D>>
   static HWY_INLINE auto transformColumns(D d, const int16_t* block, const Multiplier* table) {
     const hn::RepartitionToNarrow<D> d16;
-    std::array<Line<V>, kBands> bands;
+    std::array<Line<V>, kBands> bands{};
     HWY_UNROLL(2)
     for (size_t tile = 0; tile * kTile < RowPass::kInputs; ++tile) {
-      Line<V> terms;
+      Line<V> terms{};
       HWY_UNROLL(8)
       for (size_t row = 0; row < ColumnPass::kInputs; ++row) {
         terms[row] = widen(loadBlocks(d16, block + row * kBlockSide, kBlockArea), tile) *
