@@ -133,7 +133,7 @@ void NalvoDngBilateralFilter::removeSpike(const void* buffer, int32_t width, int
         .convertBufferFromByte(output, ElementType::Uint8);
     buffer = output;
   }
-  replaceByMedian5x5(static_cast<const uint8_t*>(buffer), width, height, threshold, output);
+  MedianFilterSquare5x5(static_cast<const uint8_t*>(buffer), width, height, threshold, output);
 }
 
 NalvoDngImageArray NalvoDngBilateralFilter::removeSpike(const NalvoDngImageArray& plane,

@@ -79,8 +79,8 @@ namespace nalvo::dng {
 
 HWY_EXPORT(medianRow);
 
-void replaceByMedian5x5(const uint8_t* source, size_t width, size_t height, uint8_t threshold,
-                        uint8_t* destination) {
+void MedianFilterSquare5x5(const uint8_t* source, size_t width, size_t height, uint8_t threshold,
+                           uint8_t* destination) {
   constexpr size_t kRows = HWY_NAMESPACE::kSide;
   constexpr size_t kMargin = kRows / 2;
   constexpr size_t kWidestVector = 64;

@@ -11,8 +11,8 @@ inline constexpr uint8_t kAlwaysMedian = 0;
 
 // Replaces each sample that differs from its median by more than `threshold`. Edge pixels stand in
 // for those beyond them. Rows follow without a gap, and the two planes may be the same.
-void replaceByMedian5x5(const uint8_t* source, size_t width, size_t height, uint8_t threshold,
-                        uint8_t* destination);
+void MedianFilterSquare5x5(const uint8_t* source, size_t width, size_t height, uint8_t threshold,
+                           uint8_t* destination);
 
 // Ascending, in place.
 void insertion_sort(uint8_t* bytes, size_t count);

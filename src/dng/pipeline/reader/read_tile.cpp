@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "dng/base/area_kernels.h"
 #include "dng/base/buffer_size.h"
 #include "dng/pipeline/reader/read_image.h"
 #include "dng/pipeline/reader/stored_samples.h"
+#include "nalvo/njpg.h"
 
 namespace nalvo::dng {
 namespace {
@@ -145,9 +147,29 @@ void NalvoDngReadImage::decodePredictor(const NalvoDngIFD& ifd, const NalvoDngPi
   });
 }
 
-bool NalvoDngReadImage::decodeLossyJPEG(NalvoDngImage&, const NalvoDngRect&,
-                                        std::span<const uint8_t>) {
-  return false;
+bool NalvoDngReadImage::decodeLossyJPEG(NalvoDngImage& image, const NalvoDngRect& area,
+                                        std::span<const uint8_t> jpeg) {
+  constexpr uint32_t kRgbaPlanes = 4;
+  int32_t width = 0;
+  int32_t height = 0;
+  if (NjpgGetImageInfoFromBuffer(jpeg.data(), 0, jpeg.size(), &width, &height) != 1) return false;
+  const NalvoDngRect wanted = area & image.bounds();
+  if (width < 1 || height < 1 || std::cmp_less(width, wanted.width()) ||
+      std::cmp_less(height, wanted.height())) {
+    return false;
+  }
+
+  NalvoDngImage rgba({0, 0, height, width}, kRgbaPlanes, PixelType::Uint8);
+  NjpgDecodeOptions options{0, rgba.width(), rgba.height()};
+  if (NjpgDecodeBufferOpt(jpeg.data(), rgba.at<uint8_t>(0, 0), jpeg.size(), NALVO_COLOR_RGBA8888, 1,
+                          &options) == 0) {
+    return false;
+  }
+  NalvoDngPixelBuffer colors = rgba.buffer();
+  colors.area = wanted;
+  colors.planes = kRgbaPlanes - 1;
+  image.putBuffer(colors);
+  return true;
 }
 
 bool NalvoDngReadImage::needsCompressedBuffer(const NalvoDngIFD& ifd) {
