@@ -15,6 +15,10 @@ else()
   list(FILTER sources EXCLUDE REGEX "/src/platform/android/")
 endif()
 
+# Left to itself, the compiler packs the bit reader's scalars into vector registers.
+set_source_files_properties(src/jpeg/entropy/sequential_mcu.cpp src/jpeg/entropy/progressive_mcu.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-tree-slp-vectorize)
+
 add_library(nalvo_objects OBJECT ${sources})
 target_include_directories(nalvo_objects PUBLIC include src)
 target_include_directories(nalvo_objects SYSTEM PUBLIC ${LCMS2_INCLUDE_DIR})

@@ -14,6 +14,7 @@ namespace {
 constexpr ptrdiff_t kLongestFill = 16;
 // What a window keeps behind the cursor: enough to give back a buffer of the longest bytes.
 constexpr ptrdiff_t kKeptBytes = 8 * (kLongestFill + 2);
+constexpr ptrdiff_t kLoadSize = sizeof(uint64_t);
 // How far one search for the next 0xFF goes.
 constexpr ptrdiff_t kSearchReach = 1024;
 // How much of the source must follow a marker for AtMarker::ReadZeros.
@@ -104,8 +105,9 @@ void refillCarefully(JpegInfo& jpeg) {
   }
 
   const bool stopped = jpeg.entropy.coding.pendingMarker != 0;
-  const ptrdiff_t reach = stopped ? 0 : std::min(window.end - cursor.next, kSearchReach);
-  cursor.plainEnd = cursor.next + std::max<ptrdiff_t>(countPlainBytes(cursor.next, reach) - 7, 0);
+  const ptrdiff_t loadable = std::min(window.end - cursor.next - kLoadSize, kSearchReach);
+  cursor.plainEnd = cursor.next;
+  if (!stopped && loadable > 0) cursor.plainEnd += countPlainBytes(cursor.next, loadable) + 1;
 }
 
 bool settlePadding(JpegInfo& jpeg, AtMarker rule) {

@@ -46,12 +46,13 @@ class BitReader {
   BitReader(const BitReader&) = delete;
   BitReader& operator=(const BitReader&) = delete;
 
-  // Makes sure of kRefillBits bits. How many bytes that takes is not a branch: the bits of the
-  // byte that only fits in part are loaded again next time.
+  // Makes sure of kRefillBits bits. How many bytes that takes is not a branch: eight are
+  // loaded, and those that do not fit in whole are loaded again next time.
   [[gnu::always_inline]] void refill() {
-    if (cursor_.next < cursor_.plainEnd) [[likely]] {
+    const auto bytes = static_cast<ptrdiff_t>((cursor_.count ^ 63) / 8);
+    if (bytes < cursor_.plainEnd - cursor_.next) [[likely]] {
       cursor_.bits |= loadBe64(cursor_.next) >> cursor_.count;
-      cursor_.next += (cursor_.count ^ 63) / 8;
+      cursor_.next += bytes;
       cursor_.count |= kRefillBits;
     } else {
       jpeg_.entropy.cursor = cursor_;

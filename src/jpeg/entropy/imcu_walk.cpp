@@ -1,6 +1,8 @@
 // Which MCUs are passed over and which are decoded, batch by batch, and what a failure means.
 #include "jpeg/entropy/imcu_walk.h"
 
+#include <cstring>
+
 #include "core/log.h"
 #include "jpeg/entropy/chunks.h"
 #include "jpeg/entropy/sequential_mcu.h"
@@ -90,9 +92,19 @@ class Walker {
       decoder = resumesAt(column) ? DRUVJ_DecodeMcuRegion : walk_.decodeLast;
     }
     const McuBatch::McuBlocks blocks = batch_.blocksOf(column);
+    clear(blocks);
     if (decoder(&jpeg_, blocks.data())) return true;
-    for (uint32_t i = 0; i < jpeg_.scan.blocksInMcu; ++i) *blocks[i] = {};
+    clear(blocks);
     return failureIsTolerated(jpeg_);
+  }
+
+  // Done MCU by MCU, the stores hide behind the Huffman decoder's waits. In halves, because
+  // compilers clear a whole block with a string instruction that is slow to start.
+  void clear(const McuBatch::McuBlocks& blocks) const {
+    for (Block* block : std::span(blocks).first(jpeg_.scan.blocksInMcu)) {
+      std::memset(block->data(), 0, sizeof(Block) / 2);
+      std::memset(block->data() + kBlockArea / 2, 0, sizeof(Block) / 2);
+    }
   }
 
   bool fail() const {

@@ -2,7 +2,6 @@
 #include "jpeg/entropy/mcu_batch.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/crop_sink.h"
 
@@ -81,12 +80,6 @@ McuBatch::McuBatch(const JpegInfo& jpeg)
       line += size_t{capacity_} * component.blocksAcross;
     }
   }
-}
-
-void McuBatch::start(uint32_t mcuRow, IndexRange columns) {
-  mcuRow_ = mcuRow;
-  columns_ = columns;
-  std::memset(first_[0], 0, sizeof(Block) * capacity_ * scan_.blocksInMcu);
 }
 
 bool transformBatch(const JpegInfo& jpeg, const McuBatch& batch, ComponentRows samples) {

@@ -16,11 +16,13 @@ class McuBatch {
   explicit McuBatch(const JpegInfo& jpeg);
 
   uint32_t capacity() const { return capacity_; }
-  uint32_t mcuRow() const { return mcuRow_; }
   IndexRange columns() const { return columns_; }
 
-  // Clears the blocks for these MCUs, of which there are at most capacity().
-  void start(uint32_t mcuRow, IndexRange columns);
+  // Goes on to these MCUs, of which there are at most capacity(). Their blocks are stale.
+  void start(uint32_t mcuRow, IndexRange columns) {
+    mcuRow_ = mcuRow;
+    columns_ = columns;
+  }
 
   using McuBlocks = std::array<Block*, kMaxBlocksInMcu>;
 

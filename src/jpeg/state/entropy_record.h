@@ -35,7 +35,7 @@ struct BitCursor {
   uint64_t bits = 0;                  // the next bit is the highest
   uint64_t count = 0;                 // of valid bits, padding included
   const uint8_t* next = nullptr;      // the first byte that is not counted yet
-  const uint8_t* plainEnd = nullptr;  // before here, eight bytes can be loaded and none is 0xFF
+  const uint8_t* plainEnd = nullptr;  // `next` passes no 0xFF before here, and can load 8 bytes
 };
 
 // The bytes in reach of the bit reader: a whole memory source, or the StreamReader's block.
