@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "decoders.h"
 #include "jpeg/entropy/row_loops.h"
 #include "jpeg/entropy/sequential_mcu.h"
 #include "jpeg/entropy/stream_state.h"
+#include "support/jpeg_stages.h"
 
 namespace nalvo::jpeg {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "decoders.h"
+#include "support/jpeg_stages.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
 
@@ -41,6 +41,7 @@ TEST(Corpus, DamagedFilesFailOrFillEveryPixel) {
   const test::LogCapture quiet;
   for (const std::string& path : test::corpusFiles("jpeg-damaged")) {
     const Bytes file = test::readFile(path);
+    if (file.empty()) continue;  // which cannot even be opened
     for (const uint32_t side : {9, 100, 700}) {
       test::JpegRequest request{side, side, NALVO_COLOR_RGBA8888, NALVO_OPTION_FIT_STRETCH};
       const auto first = decodeJpeg(file, request);

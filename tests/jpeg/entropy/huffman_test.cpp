@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoders.h"
+#include "support/jpeg_stages.h"
 
 namespace nalvo::jpeg {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "decoders.h"
 #include "jpeg/entropy/row_loops.h"
+#include "support/jpeg_stages.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
 
@@ -92,6 +92,57 @@ TEST(ImcuDecoders, EachSamplingPicksItsOwnBlocks) {
   for (uint32_t i = 0; i < 16 * 16 * 3; ++i) pair.push_back(i / 3 % 16 < 8 ? 10 : 51);
   EXPECT_EQ(
       decodeByRows(test::compressJpeg(pair, 16, 16, 3, "-quality 100 -sample 2x1"), {1, 1})[0], 30);
+}
+
+TEST(ImcuDecoders, GrayAtOneEighthEqualsTheReferenceFromEitherKindOfFile) {
+  const Bytes file = test::makeJpeg(333, 252, "-grayscale");
+  const test::Picture expected = test::referenceRgba(file, 8);
+  const test::JpegRequest request{expected.width, expected.height};
+  EXPECT_EQ(decodeJpeg(file, request), expected.pixels);
+  EXPECT_EQ(decodeJpeg(test::transcodeWithScans(file, "0: 0 0 0 0; 0: 1 63 0 0;"), request),
+            expected.pixels);
+}
+
+TEST(ImcuDecoders, TheFormsThatNoLoopChoosesFillTheSameSamples) {
+  constexpr Size kImage{320, 128};
+  const struct {
+    DecodeSingleiMcuFunc decoder;
+    std::string sampling;
+    uint32_t factor;
+    bool resumes = false;
+  } cases[] = {
+      {DRUVJ_DecodeSingleiMcuResize8to1_YUV444, "1x1", 8},
+      {DRUVJ_DecodeSingleiMcuResize8to1_YUV422H2V1, "2x1", 8},
+      {DRUVJ_DecodeSingleiMcuResize8to1_YUV420, "2x2", 8},
+      {DRUVJ_PartialDecodeSingleiMcuResize8to1, "2x2", 8},
+      {DRUVJ_DecodeSingleiMcuResize16_YUV444, "1x1", 16},
+      {DRUVJ_DecodeSingleiMcuResize16_YUV422H2V1, "2x1", 32},
+      {DRUVJ_DecodeSingleiMcuResize16_YUV422H1V2, "1x2", 16},
+      {DRUVJ_DecodeSingleiMcuResize16_YUV420, "2x2", 64},
+      {pRegionDecodingResize[5], "1x1", 32, true},
+  };
+  for (const auto& [decoder, sampling, factor, resumes] : cases) {
+    const Bytes file = test::makeJpeg(kImage.width, kImage.height, "-sample " + sampling);
+    const Size size = reducedBy(kImage, factor);
+    const OpenDecoder usual(file, SourceKind::Memory, 0, size);
+    const OpenDecoder other(file, SourceKind::Memory, 0, size);
+    ASSERT_TRUE(_createEntropyState(usual.get()));
+    if (resumes) {
+      other->regionMode = RegionMode::SharedMap;
+      other->snapshots.map = usual->snapshots.map;
+    }
+    const ComponentRows expected = usual->output.rows.lists(), actual = other->output.rows.lists();
+    for (RowResult result = RowResult::RowDone; result == RowResult::RowDone;) {
+      result = DRUVJ_DecodeSingleiMcu_resize(usual.get(), expected);
+      ASSERT_EQ(decoder(other.get(), actual), result);
+      for (size_t c = 0; c < 3; ++c) {
+        ASSERT_TRUE(
+            test::bytesMatch({actual[c][0], size.width / 2}, {expected[c][0], size.width / 2}))
+            << sampling << " at 1/" << factor;
+      }
+    }
+    EXPECT_TRUE(snapshotsAreComplete(*usual));
+  }
 }
 
 TEST(ImcuDecoders, DataThatEndsInTheLastFifteenRowsLeavesGrayAndEarlierFails) {

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "decoders.h"
 #include "jpeg/entropy/progressive_mcu.h"
 #include "jpeg/entropy/sequential_mcu.h"
 #include "jpeg/setup/markers.h"
 #include "jpeg/setup/scan_setup.h"
+#include "support/jpeg_stages.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
 

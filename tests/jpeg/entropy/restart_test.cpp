@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "decoders.h"
 #include "jpeg/entropy/sequential_mcu.h"
+#include "support/jpeg_stages.h"
 
 namespace nalvo::jpeg {
 namespace {

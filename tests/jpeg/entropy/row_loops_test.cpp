@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoders.h"
+#include "support/jpeg_stages.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
 

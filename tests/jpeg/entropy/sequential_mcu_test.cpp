@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "decoders.h"
 #include "jpeg/entropy/stream_state.h"
+#include "support/jpeg_stages.h"
 
 namespace nalvo::jpeg {
 namespace {
@@ -19,7 +19,7 @@ Block pruned(const Block& whole, uint32_t last) {
   return kept;
 }
 
-// A run of sixteen zeros can end the stored part early, so only the transform's corner must agree.
+// Only the corner that the transform reads must agree, and a run of sixteen zeros can cost (3, 3).
 bool cornersAgree(const Block& actual, const Block& expected, uint32_t side) {
   for (uint32_t i = 0; i < kBlockArea; ++i) {
     const bool mayBeLost = i == 3 * kBlockSide + 3 && side == 4 && actual[i] == 0;
