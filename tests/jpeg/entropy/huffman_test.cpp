@@ -21,7 +21,7 @@ TEST(Huffman, RefusesTablesThatCannotBeDecoded) {
       {"more codes than symbols", {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 200}, {}}, 0},
       {"no code", {}, 1},
   };
-  const OpenDecoder jpeg(HandMadeJpeg{}.with(kEndOfImage));
+  const OpenDecoder jpeg(HandMadeJpeg{}.with(Bytes(4)));
   for (const auto& [what, table, result] : cases) {
     jpeg->tables.dc[2] = table;
     const DerivedTbl* slot = nullptr;
@@ -37,7 +37,7 @@ TEST(Huffman, RefusesTablesThatCannotBeDecoded) {
 
 TEST(Huffman, SkipEntriesCoverRunsOfWholeSymbols) {
   // 00 is a coefficient of one bit, and 01 ends the block.
-  const Bytes file = HandMadeJpeg{.ac = {{0, 0, 2}, {0x01, 0x00}}}.with(kEndOfImage);
+  const Bytes file = HandMadeJpeg{.ac = {{0, 0, 2}, {0x01, 0x00}}}.with(Bytes(4));
   const OpenDecoder jpeg(file);
   const auto& entries = jpeg->entropy.tables.acSkip[0]->entries;
   EXPECT_EQ(entries[0b000'001'000'001], 4 << 8 | 12);

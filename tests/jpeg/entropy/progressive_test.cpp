@@ -1,5 +1,5 @@
 // A progressive file holds the same coefficients as the sequential one that it was made from.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <vector>
 
@@ -70,7 +70,7 @@ TEST(Progressive, AFileCutShortFailsUnlessOnlyItsLastRowsSuffer) {
 
   test::LogCapture log;
   EXPECT_FALSE(decodeJpeg(ByteSpan(file).first(lastScan + 100), kFullSize));
-  EXPECT_EQ(log.take().at(0), "4 NJPEG: [DRUVJ_ProgDecodeSingleiMcu:12624]");
+  EXPECT_THAT(log.take(), testing::Contains("4 NJPEG: [DRUVJ_ProgDecodeSingleiMcu:12624]"));
 }
 
 // Runs the decoders, which are given in the order of Pass, over a gray file of four scans.

@@ -134,7 +134,7 @@ TEST(SequentialMcu, OnlyThePlainEighthScaleFormChecksTheDcTerm) {
 
 TEST(SequentialMcu, AnEarlyMarkerIsNoFailureButTheEndOfTheSourceIs) {
   const HandMadeJpeg picture{.blockCount = 4};
-  const Bytes block = packBits("100 101 00 1 00 1 1010");
+  const Bytes block = packBits("100 101 00 1 00 1 00 1 00 1 1010");
   const auto thirdBlock = [&](const Bytes& tail, int result) {
     OpenDecoder jpeg(picture.with(block + tail), SourceKind::Stream);
     jpeg.decode(DRUVJ_DecodeMcu);
