@@ -111,10 +111,11 @@ bool readBlock(NalvoDngStream& stream, Profile& profile) {
   const uint64_t directory = start + stream.get_NMUINT32();
   stream.mPosition = directory;
   const uint32_t entryCount = stream.get_NMUINT16();
+  RepeatLimit repeats;
   for (uint32_t i = 0; i < entryCount; ++i) {
     const TagEntry entry = readTagEntry(stream, directory, i, start, ParentCode::Ifd0);
     stream.mPosition = entry.position;
-    profile.parseTag(stream, entry);
+    if (repeats.admits(entry.tag)) profile.parseTag(stream, entry);
   }
   return entryCount != 0;
 }

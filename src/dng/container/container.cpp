@@ -171,11 +171,12 @@ void Container::readDirectory(NalvoDngStream source, TagModels models, uint64_t 
   if (models.ifd != nullptr) models.ifd->ownOffset = offset;
   source.mPosition = offset;
   const uint32_t entryCount = source.get_NMUINT16();
+  RepeatLimit repeats;
   for (uint32_t i = 0; i < entryCount; ++i) {
     const TagEntry entry = readTagEntry(source, offset, i, base, parent);
     // Some writers count more entries than they fill. What follows such a gap is not to be trusted.
     if (entry.tag == Tag{} && entry.type == TagType::None) return;
-    if (TagTypeSize(entry.type) == 0) continue;
+    if (TagTypeSize(entry.type) == 0 || !repeats.admits(entry.tag)) continue;
     parseTag(source, models, entry);
     if (mode == Walk::Preview && entry.tag == Tag::NewSubFileType && models.ifd != nullptr &&
         models.ifd->newSubFileType != SubFileType::Preview) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 
 #include "dng/base/stream.h"
@@ -72,6 +73,23 @@ constexpr uint64_t absolutePosition(uint64_t base, uint64_t offset) {
 // Reads entry `index` of the directory at `directory`, whose offsets are counted from `base`.
 TagEntry readTagEntry(NalvoDngStream& stream, uint64_t directory, uint32_t index, uint64_t base,
                       ParentCode parent);
+
+// A directory should hold each tag once. A few repeats are honoured, the later value winning, but
+// thousands of entries that all name one large value would cost time far beyond the file's size.
+class RepeatLimit {
+ public:
+  bool admits(Tag tag) {
+    constexpr uint32_t kMaxRepeats = 32;
+    auto seen = seen_[static_cast<uint16_t>(tag)];
+    if (seen) return ++repeats_ <= kMaxRepeats;
+    seen = true;
+    return true;
+  }
+
+ private:
+  std::bitset<UINT16_MAX + 1> seen_;
+  uint32_t repeats_ = 0;
+};
 
 // Switches the stream to the order of the "II" or "MM" at its position; false for anything else.
 bool readByteOrderMark(NalvoDngStream& stream);

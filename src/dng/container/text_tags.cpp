@@ -10,12 +10,17 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Callers see 255 bytes of a text at most. Without a bound, hundreds of directories could each
+// hold copies of one text as large as the file.
+constexpr uint32_t kMaxTextSize = 1 << 16;
+
 std::string readBytes(NalvoDngStream& stream, uint32_t count) {
   // Some writers give a missing text the count -1.
   if (count == 0 || count == UINT32_MAX) return {};
   stream.requireBytes(count);
-  std::string bytes(count, '\0');
-  stream.GET(bytes.data(), count);
+  std::string bytes(std::min(count, kMaxTextSize), '\0');
+  stream.GET(bytes.data(), bytes.size());
+  stream.mPosition += count - bytes.size();
   return bytes;
 }
 

@@ -19,8 +19,10 @@ class StepPixels {
  public:
   [[nodiscard]] bool provide(uint8_t* callers, ImageSize size, size_t pixelSize) {
     callers_ = callers;
-    return callers != nullptr ||
-           own_.allocateZeroed(CheckedSize(size.width) * size.height * pixelSize);
+    if (isCallers()) return true;
+    if (!own_.allocateZeroed(CheckedSize(size.width) * size.height * pixelSize)) return false;
+    preferHugePages(own_.data(), own_.size());
+    return true;
   }
 
   bool isCallers() const { return callers_ != nullptr; }

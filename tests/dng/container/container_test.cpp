@@ -106,6 +106,21 @@ TEST(Container, AnEmptyEntryEndsItsDirectoryAndTheChain) {
   EXPECT_TRUE(parsed(file).chainedIfds.empty());
 }
 
+TEST(Container, ATagMayRepeatOnlySoOften) {
+  constexpr uint16_t kFirstSpareTag = 60000;
+  const auto widthAfter = [](uint16_t repeats) {
+    DngDirectory ifd0 = bayerDng(10, 8);
+    for (uint16_t i = 1; i <= repeats; ++i) ifd0.set(Tag(kFirstSpareTag + i), shorts({i}));
+    Bytes file = writeDng(ifd0);
+    const Bytes widthTag = shorts({static_cast<uint16_t>(Tag::ImageWidth)}).data;
+    for (size_t i = 0; i < repeats; ++i)
+      std::ranges::copy(widthTag, &file[lastEntryOf(file) - 12 * i]);
+    return parsed(file).ifds[0].imageWidth;
+  };
+  EXPECT_EQ(widthAfter(3), 3U);
+  EXPECT_EQ(widthAfter(1000), 32U);
+}
+
 TEST(Container, PrivateDirectoriesMustLieInTheFile) {
   for (const Tag tag : {Tag::ExifIfd, Tag::GpsIfd, Tag::KodakDcrPrivateIfd, Tag::KodakKdcPrivateIfd,
                         Tag::SubIfds}) {
