@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "jpeg/encode/input/layouts.h"
+#include "jpeg/encode/state/rounding.h"
 
 namespace nalvo::encode {
 namespace {
@@ -13,9 +14,7 @@ constexpr int32_t kHalf = 1 << (kFractionBits - 1);
 constexpr int32_t kNeutralChroma = 127;
 constexpr int32_t kRangeCenter = 512;
 
-constexpr int32_t fixed(double value) {
-  return static_cast<int32_t>(value * (1 << kFractionBits) + 0.5);
-}
+constexpr int32_t fixed(double value) { return toFixedPoint(value, kFractionBits); }
 
 constexpr ChromaTable chromaTable(int32_t weight, int32_t rounding, int shift) {
   ChromaTable table{};

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "jpeg/encode/state/rounding.h"
+
 namespace nalvo::encode::dct {
 
 inline constexpr int kSampleCenter = 128;
@@ -20,7 +22,7 @@ constexpr int descaleBits(Pass pass) {
 }
 
 constexpr int16_t fixed(double value) {
-  return static_cast<int16_t>(value * (1 << kWeightBits) + 0.5);
+  return static_cast<int16_t>(toFixedPoint(value, kWeightBits));
 }
 
 // Outputs 2 and 6, from (sum0 - sum3, sum1 - sum2), where sumN = x[N] + x[7 - N].

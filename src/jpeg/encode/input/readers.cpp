@@ -54,17 +54,22 @@ const uint8_t* sourceRow(const EncSource& source, size_t component, ptrdiff_t ro
   return source.positions[component] + row * source.strides[component];
 }
 
-// The steps are the distances between neighbouring samples of one component.
+// A step is the distance between neighbouring samples of one component.
+template <size_t kStep>
+void readComponent(JEInfo& encoder, const EncComponent& component) {
+  for (uint32_t row = 0; row < component.rowsInImcuRow; ++row) {
+    copySamples<kStep>(sourceRow(encoder.source, component.index, row), component.samples.rows[row],
+                       component.width);
+  }
+  advanceSource(encoder, component);
+}
+
 template <size_t kLumaStep, size_t kChromaStep>
 int readSamples(JEInfo& encoder) {
-  for (const EncComponent& component : encoder.frame.components()) {
-    const auto copy = component.index == 0 ? copySamples<kLumaStep> : copySamples<kChromaStep>;
-    for (uint32_t row = 0; row < component.rowsInImcuRow; ++row) {
-      copy(sourceRow(encoder.source, component.index, row), component.samples.rows[row],
-           component.width);
-    }
-    advanceSource(encoder, component);
-  }
+  const auto components = encoder.frame.components();
+  readComponent<kLumaStep>(encoder, components.front());
+  for (const EncComponent& chroma : components.subspan(1))
+    readComponent<kChromaStep>(encoder, chroma);
   fillEdges(encoder.frame);
   return 1;
 }

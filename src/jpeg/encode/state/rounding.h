@@ -1,4 +1,4 @@
-// Rounding up of the encoder's sizes.
+// Rounding of the encoder's sizes and constants.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,11 @@
 #include "core/export.h"
 
 namespace nalvo::encode {
+
+// A positive constant in fixed point, rounded to the nearest.
+constexpr int32_t toFixedPoint(double value, int fractionBits) {
+  return (static_cast<int32_t>(value * (2 << fractionBits)) + 1) / 2;
+}
 
 // The least multiple of `multiple` that is not below `value`; 0 for a multiple of 0.
 NALVO_EXPORT uint32_t njpeg_round_up(uint32_t value, uint32_t multiple);

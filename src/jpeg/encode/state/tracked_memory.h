@@ -39,6 +39,7 @@ NALVO_EXPORT void* ruv_jpeg_enc_realloc(void* block, size_t size, size_t increme
 template <typename T>
 T* allocateTracked(JEInfo& encoder, size_t count = 1) {
   static_assert(std::is_trivially_destructible_v<T>);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): T may well be a pointer
   auto* objects = static_cast<T*>(__ruv_enc_fake_malloc(&encoder, count * sizeof(T)));
   if (objects != nullptr) std::uninitialized_value_construct_n(objects, count);
   return objects;
