@@ -68,6 +68,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include "dng/base/buffer_size.h"
+#include "dng/base/rounding.h"
 
 namespace nalvo::dng {
 namespace {
@@ -104,7 +105,7 @@ void narrowArea(const float* source, Sample* destination, AreaCounts counts, Sam
   convertArea(
       source, destination, counts, in, out,
       [&](const float* from, Sample* to, size_t count) { narrowRun(from, to, count, range); },
-      [range](float value) { return static_cast<Sample>(clipToUnit(value) * range + 0.5F); });
+      [range](float value) { return saturate<Sample>(clipToUnit(value) * range + 0.5F); });
 }
 
 // Maps `count` samples that lie `step` apart, `workSize` at a time.

@@ -2,6 +2,7 @@
 #include "dng/pipeline/demosaic/bilinear_pattern.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 
@@ -193,7 +194,7 @@ void NalvoDngBilinearKernel::Finalize(NalvoDngPoint patternScale, uint32_t cellR
     NalvoDngPoint& position = tap.position;
     if (patternScale.v == 2) position.v = (position.v + static_cast<int32_t>(cellRow % 2)) >> 1;
     if (patternScale.h == 2) position.h = (position.h + static_cast<int32_t>(cellCol % 2)) >> 1;
-    tap.weight = static_cast<float>(static_cast<int32_t>(tap.weight * kSteps + 0.5F)) / kSteps;
+    tap.weight = std::round(tap.weight * kSteps) / kSteps;
     sum += tap.weight;
   }
   const auto byPosition = [](const Tap& a, const Tap& b) {
