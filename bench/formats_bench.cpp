@@ -63,8 +63,9 @@ bool readWithLibpng(ByteSpan file) {
   });
   png_read_info(png, info);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  for (size_t y = 0; y < kPhotoHeight; ++y)
+  for (size_t y = 0; y < kPhotoHeight; ++y) {
     png_read_row(png, output() + y * kPhotoWidth * 4, nullptr);
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }

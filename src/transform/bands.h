@@ -115,9 +115,10 @@ template <class Record, class Describe, class Meanwhile = void (*)()>
   if (!jobs) return family.log.failPrinting(false, family.texts.list);
   for (int i = 0; i < plan.count; ++i) {
     jobs[i] = tryMake<BandJob<Record>>();
-    if (!jobs[i])
+    if (!jobs[i]) {
       return family.log.failPrinting(
           false, i == 0 ? family.texts.firstRecord : family.texts.laterRecord, i);
+    }
     jobs[i]->task = task;
     describe(jobs[i]->record, plan[i]);
   }

@@ -60,8 +60,9 @@ bool resizeInto(uint8_t* canvas, const TransformRequest& request) {
 }
 
 bool resizeAndConvert(const TransformRequest& request) {
-  if (request.sourceColorType == request.destinationColorType)
+  if (request.sourceColorType == request.destinationColorType) {
     return resizeInto(request.destination, request);
+  }
 
   const Converter convert = converterFor(request);
   const auto layout = layoutOf(request.sourceColorType);
@@ -75,15 +76,17 @@ bool resizeAndConvert(const TransformRequest& request) {
 
 bool transformImage(const TransformRequest& request, int mirror) {
   Size size = canvasOf(request);
-  if (request.destination == nullptr || size.isEmpty() || !canRotateAndMirror(request, mirror))
+  if (request.destination == nullptr || size.isEmpty() || !canRotateAndMirror(request, mirror)) {
     return false;
+  }
   if (!resizeAndConvert(request)) return false;
 
   const uint32_t colorType = request.destinationColorType;
   if (const auto turn = turnOf(request.rotation)) {
     const auto degrees = static_cast<int>(request.rotation);
-    if (nalvo_rotate(request.destination, size.width, size.height, colorType, degrees) == 0)
+    if (nalvo_rotate(request.destination, size.width, size.height, colorType, degrees) == 0) {
       return false;
+    }
     size = sizeAfter(*turn, size);
   }
   return mirror == kNoMirror ||

@@ -20,8 +20,9 @@ TEST(FormatCorpus, PngMatchesLibpngWholeAndByRegion) {
     SCOPED_TRACE(path);
     const Bytes file = readFile(path);
     if (fileName(path).starts_with('x')) {
-      if (!decodePng(file, 32, 32).empty() || indexPng(file))
+      if (!decodePng(file, 32, 32).empty() || indexPng(file)) {
         shownDespiteDamage.insert(fileName(path));
+      }
       continue;
     }
     const auto [width, height, expected] = expectedPicture(file);

@@ -49,8 +49,9 @@ GIFInfo* DRUVI_InitializeGIF(DecInfo* job, uint32_t outWidth, uint32_t outHeight
   if (!job || !job->io || !out) return nullptr;
   gif::GifPtr gif = gif::open(*job->io, colorTypeOf(*job));
   const Size target{outWidth, outHeight};
-  if (!gif || !gif::setOutputSize(*gif, *job, fitSize(gif->screen, target, fitOf(*job))))
+  if (!gif || !gif::setOutputSize(*gif, *job, fitSize(gif->screen, target, fitOf(*job)))) {
     return nullptr;
+  }
 
   const Placement placement = placeCentered(out, gif::bufferSize(*gif, *job, target),
                                             gif->output.size, packedPixelSize(gif->colorType));

@@ -33,8 +33,9 @@ void changeLayout(Size size, const uint8_t* source, uint8_t* destination, Thread
       chroma.area() <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
   const BandPlan plan = BandPlan::nearest(chroma.height, kChromaBandRows);
   if (threads == Threads::Pool && fitsRecords &&
-      runBands(kColorBands, plan, task, describe, copyLuma))
+      runBands(kColorBands, plan, task, describe, copyLuma)) {
     return;
+  }
   copyLuma();
   for (int row = 0; row < chroma.height; ++row) {
     Record record;
@@ -68,8 +69,9 @@ void packPixels(Size size, const uint8_t* source, uint8_t* destination, Threads 
     record = {size.width, band.rows, destination + 2 * firstPixel, source + 4 * firstPixel};
   };
   const BandPlan plan = BandPlan::roundedDown(size.height, kUsualBandRows);
-  if (threads == Threads::Pool && runBands(kColorBands, plan, _rgba8888_to_rgb565_tp, describe))
+  if (threads == Threads::Pool && runBands(kColorBands, plan, _rgba8888_to_rgb565_tp, describe)) {
     return;
+  }
   packPixelsTo565(source, destination, size.area());
 }
 
@@ -80,8 +82,9 @@ void _swap_uv(PairSwapBand* band) {
 }
 
 void _interleave_uv(InterleaveBand* band) {
-  if (band != nullptr && band->pairs > 0)
+  if (band != nullptr && band->pairs > 0) {
     interleavePlanes(band->first, band->second, band->destination, band->pairs);
+  }
 }
 
 void _rgba8888_to_rgb565_tp(Rgb565Band* band) {

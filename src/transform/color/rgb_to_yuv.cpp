@@ -45,15 +45,17 @@ void convertImage(const RgbToYuv& format, Size size, const uint8_t* source, uint
   const ConstRows pixels{source, ptrdiff_t{size.width} * 4};
   const auto describe = [&](FormatBand& record, Band band) {
     std::array<uint8_t*, 4> rows{};
-    for (int i = 0; i < planes.count(); ++i)
+    for (int i = 0; i < planes.count(); ++i) {
       rows[i] = planes[i].rowsIn(destination)[planes[i].shareOf(band).first];
+    }
     static_cast<RgbToYuvBand&>(record) = {size.width, band.rows, pixels[band.first], nullptr,
                                           record.link(rows)};
     record.format = &format;
   };
   const BandPlan plan = BandPlan::nearest(size.height, kUsualBandRows);
-  if (threads == Threads::Pool && runBands(kColorBands, plan, FormatBand::convert, describe))
+  if (threads == Threads::Pool && runBands(kColorBands, plan, FormatBand::convert, describe)) {
     return;
+  }
   FormatBand whole;
   describe(whole, {0, size.height});
   FormatBand::convert(&whole);

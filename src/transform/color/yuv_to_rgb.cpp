@@ -67,16 +67,18 @@ void convertImage(const Member& member, Size size, SourcePlanes source, uint8_t*
   const Rows out{destination, ptrdiff_t{size.width} * bytesPerPixel(member.format.pixels)};
   const auto describe = [&](MemberBand& record, Band band) {
     std::array<const uint8_t*, 4> rows{};
-    for (int i = 0; i < planes.count(); ++i)
+    for (int i = 0; i < planes.count(); ++i) {
       rows[i] = source.data[i] + planes[i].shareOf(band).first * planes[i].pitch();
+    }
     rows[3] = rows[0] + size.width;
     static_cast<YuvToRgbBand&>(record) = {
         size.width, band.rows, {out[band.first], out[band.first + 1]}, record.link(rows)};
     record.member = &member;
   };
   const BandPlan plan = BandPlan::nearest(size.height, kUsualBandRows);
-  if (threads == Threads::Pool && runBands(kColorBands, plan, MemberBand::convert, describe))
+  if (threads == Threads::Pool && runBands(kColorBands, plan, MemberBand::convert, describe)) {
     return;
+  }
   MemberBand whole;
   describe(whole, {0, size.height});
   convertRows(member.format, member.whole, whole);

@@ -99,8 +99,9 @@ class StepConverter {
 
   static HWY_INLINE Words level(const Term& luma, const Term& chroma) {
     Words sum = luma.whole + chroma.whole;
-    if constexpr (kRounding == Rounding::SumDown)
+    if constexpr (kRounding == Rounding::SumDown) {
       sum += hn::ShiftRight<kRemainderBits>(luma.remainder + chroma.remainder);
+    }
     return sum;
   }
 
@@ -168,8 +169,9 @@ void convertRest(const YuvToRgb& format, const YuvRowPair& rows, ptrdiff_t colum
   }
   StepConverter<kRounding>(format).convert(
       {{luma[0], luma[1]}, {chroma[0], chroma[1]}, {out[0], out[1]}}, 0);
-  for (int i = 0; i < rowCount; ++i)
+  for (int i = 0; i < rowCount; ++i) {
     std::memcpy(rows.out[i] + column * pixelBytes, out[i], pixels * pixelBytes);
+  }
 }
 
 template <Rounding kRounding>

@@ -40,8 +40,9 @@ AreaPlane areaPlane(const AreaFamily& family, const resize_arg& job, int index) 
     const SampleAxis samples = chromaAxis(job.sourceWidth, resized.width);
     plane.columns = {samples.sourceLength * to.unitBytes, samples.resizedLength * to.unitBytes};
   }
-  if (!plane.visible.isEmpty())
+  if (!plane.visible.isEmpty()) {
     plane.destination = plane.destination.from(inPlane.y, ptrdiff_t{inPlane.x} * to.unitBytes);
+  }
   return plane;
 }
 
@@ -160,8 +161,9 @@ void resizeAreaBand(const AreaFamily& family, resize_arg* band) {
 
 bool resizeArea(const AreaFamily& family, const AreaJob& job, Threads threads) {
   if (!isAcceptable(family, job)) return false;
-  if (job.request != nullptr)
+  if (job.request != nullptr) {
     clearToBlack(job.destination, family.layout, Placement::of(job.request, {}).canvas);
+  }
   run(family, job, sourceStrideOf(job.request, job.sourceSize.width), threads);
   return true;
 }
@@ -170,8 +172,9 @@ void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Size sou
                        TransformRequest* request, Threads threads) {
   AreaJob job = AreaJob::placed({{source}}, sourceSize, request);
   if (request == nullptr || !isAcceptable(family, job) ||
-      request->resizedHeight > request->canvasHeight)
+      request->resizedHeight > request->canvasHeight) {
     return;
+  }
   clipExtent(request->canvasWidth - request->offsetX, request->resizedWidth, request->sourceWidth,
              job.sourceSize.width);
   clipExtent(request->canvasHeight - request->offsetY, request->resizedHeight,

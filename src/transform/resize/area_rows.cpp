@@ -90,8 +90,9 @@ void resizeStrip(const AreaPlane& plane, Band band, int firstColumn, int columns
     const uint8_t* lower = plane.source[plane.rows.secondSample(row)];
     addRows(upper + spanStart * kUnit, lower + spanStart * kUnit, isLone ? kUnit : span,
             sums.data());
-    if (isLone)
+    if (isLone) {
       addRows(upper + spanLast * kUnit, lower + spanLast * kUnit, kUnit, sums.data() + kUnit);
+    }
 
     uint8_t* out = plane.destination[row] + static_cast<ptrdiff_t>(firstColumn) * kUnit;
 #pragma GCC unroll 4

@@ -13,11 +13,13 @@ void resizeThen(Converter convert, const AreaFamily& family, AreaJob job) {
   uint8_t* const pixels = job.destination;
   nalvo::Buffer<uint8_t> resized;
   if (pixels == nullptr || canvas.isEmpty() ||
-      !resized.allocate(PlaneList(family.layout, canvas).bytes()))
+      !resized.allocate(PlaneList(family.layout, canvas).bytes())) {
     return;
+  }
   job.destination = resized.data();
-  if (resizeArea(family, job, areaThreadsFor(job.sourceSize.height)))
+  if (resizeArea(family, job, areaThreadsFor(job.sourceSize.height))) {
     convert(canvas.width, canvas.height, resized.data(), pixels);
+  }
 }
 
 }  // namespace

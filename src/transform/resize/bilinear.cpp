@@ -16,8 +16,9 @@ constexpr BandFamily kBilinearBands{kResizeLog, kResizeAllocationTexts, Completi
 
 std::optional<Layout> bilinearLayoutOf(uint32_t colorType) {
   const auto type = static_cast<ColorType>(colorType);
-  if (type != ColorType::Rgba8888 && type != ColorType::Bgra8888 && !isYuv420(type))
+  if (type != ColorType::Rgba8888 && type != ColorType::Bgra8888 && !isYuv420(type)) {
     return std::nullopt;
+  }
   return layoutOf(colorType);
 }
 
@@ -118,8 +119,9 @@ bool interpolate(const char* function, const BilinearJob& job, Layout layout, Th
   };
   const BandPlan plan =
       BandPlan::nearest(visible.height, resizeBandRows(job.sourceSize.height, job.resized.height));
-  if (threads == Threads::Pool && runBands(kBilinearBands, plan, _nx_bilinear_tp, describe))
+  if (threads == Threads::Pool && runBands(kBilinearBands, plan, _nx_bilinear_tp, describe)) {
     return true;
+  }
   bilinear_arg whole;
   describe(whole, {0, visible.height});
   _nx_bilinear_tp(&whole);
@@ -165,8 +167,9 @@ bool resizeByHalving(const BilinearJob& job, Layout layout, int ratio) {
     Buffer<uint8_t> halved;
     if (!halved.allocate(PlaneList(layout, reduced(factor)).bytes())) return false;
     if (!resizeBilinear(
-            {step.source, halved.data(), step.sourceSize, reduced(factor), job.colorType}))
+            {step.source, halved.data(), step.sourceSize, reduced(factor), job.colorType})) {
       return false;
+    }
     current = std::move(halved);
     step.source = current.data();
     step.sourceSize = reduced(factor);
@@ -187,8 +190,9 @@ void resizeGradually(const BilinearJob& job) {
 }  // namespace
 
 bool resizeBilinear(const BilinearJob& job) {
-  if (job.resized.height < kLeastBandedHeight)
+  if (job.resized.height < kLeastBandedHeight) {
     return resize("nx_bilinear_sg", job, Threads::Caller);
+  }
   return resize("nx_bilinear", job, Threads::Pool);
 }
 

@@ -45,10 +45,12 @@ struct Strip {
   void gather(const uint8_t* row, uint8_t* pairs) const {
     const ptrdiff_t wholePairs = unitsBeforeTail;
 #pragma GCC unroll 4
-    for (ptrdiff_t i = 0; i < wholePairs; ++i)
+    for (ptrdiff_t i = 0; i < wholePairs; ++i) {
       std::memcpy(pairs + i * 2 * kUnit, row + sourceOffsets[i], 2 * kUnit);
-    for (ptrdiff_t i = wholePairs; i < units; ++i)
+    }
+    for (ptrdiff_t i = wholePairs; i < units; ++i) {
       std::memcpy(pairs + i * 2 * kUnit, row + sourceOffsets[i], kUnit);
+    }
   }
 };
 

@@ -78,8 +78,9 @@ bool isAcceptable(const LanczosImages& images) {
 
 void resizeWhole(const LanczosImages& images) {
   Tables tables;
-  if (!isAcceptable(images) || tables.build(images.sourceSize, images.destinationSize) != nullptr)
+  if (!isAcceptable(images) || tables.build(images.sourceSize, images.destinationSize) != nullptr) {
     return;
+  }
   filterLanczosRows(images, tables.columns(), tables.rows());
 }
 
@@ -109,8 +110,9 @@ void resizePacked(const LanczosImages& images) {
               .columnPositions = tables.columns().positions,
               .rowPositions = tables.rows().positions};
   };
-  if (!runBands(kLanczosBands, plan, _resize_lanczos_tp, describe))
+  if (!runBands(kLanczosBands, plan, _resize_lanczos_tp, describe)) {
     filterLanczosRows(images, tables.columns(), tables.rows());
+  }
 }
 
 std::optional<Layout> lanczosLayoutOf(uint32_t type) {
@@ -151,8 +153,10 @@ void nalvo_lanczos(const uint8_t* src, uint8_t* dst, int32_t srcWidth, int32_t s
 }
 
 void NxTransformLanczos(const NxImage* src, const NxImage* dst) {
-  if (checkNxImage(src) == 0 || checkNxImage(dst) == 0 || src->bytesPerPixel != dst->bytesPerPixel)
+  if (checkNxImage(src) == 0 || checkNxImage(dst) == 0 ||
+      src->bytesPerPixel != dst->bytesPerPixel) {
     return;
+  }
   resizeWhole({{src->data, src->stride},
                {src->width, src->height},
                {dst->data, dst->stride},

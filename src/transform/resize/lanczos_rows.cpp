@@ -99,8 +99,9 @@ void filterStrip(const LanczosImages& images, LanczosAxis columns, int count, La
       const auto sourceRow = std::clamp<int64_t>(int64_t{rows.positions[row]} + tap - kLanczosReach,
                                                  0, images.sourceSize.height - 1);
       const size_t slot = sourceRow % kLanczosTaps;
-      if (keptRows[slot] != sourceRow)
+      if (keptRows[slot] != sourceRow) {
         filterAcross(images, images.source[sourceRow], columns, count, kept[slot].data());
+      }
       keptRows[slot] = sourceRow;
       window[tap] = kept[slot].data();
     }

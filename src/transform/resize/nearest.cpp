@@ -39,7 +39,8 @@ const uint8_t* nalvo_resize_nearest_rgba8888(const uint8_t* src, uint8_t* dst, i
                                              int32_t dstHeight) {
   const Size sourceSize{srcWidth, srcHeight};
   const Size resized{dstWidth, dstHeight};
-  if (src != nullptr && dst != nullptr && !sourceSize.isEmpty() && !resized.isEmpty())
+  if (src != nullptr && dst != nullptr && !sourceSize.isEmpty() && !resized.isEmpty()) {
     resizeNearest(src, dst, sourceSize, resized);
+  }
   return src;
 }

@@ -128,8 +128,9 @@ void mirrorFourByFourKernel(const std::array<const uint8_t*, 4>& from,
                             const std::array<uint8_t*, 4>& to) {
   Block rows[4];
   for (size_t i = 0; i < from.size(); ++i) rows[i] = hn::LoadU(kBlock, from[i]);
-  for (size_t i = 0; i < from.size(); ++i)
+  for (size_t i = 0; i < from.size(); ++i) {
     hn::StoreU(hn::TableLookupBytes(rows[i], reversal(4)), kBlock, to[i]);
+  }
 }
 
 }  // namespace

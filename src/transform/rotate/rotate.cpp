@@ -83,8 +83,9 @@ int rotate(const char* function, uint8_t* image, Size size, uint32_t colorType, 
 }
 
 int rotateBySize(const char* function, uint8_t* image, Size size, uint32_t colorType, int degrees) {
-  if (size.height >= kLeastBandedHeight)
+  if (size.height >= kLeastBandedHeight) {
     return nalvo_fast_rotate(image, size.width, size.height, colorType, degrees);
+  }
   return rotate(function, image, size, colorType, degrees, Threads::Caller);
 }
 
@@ -111,8 +112,9 @@ void runRotateTask(void (*task)(rotate_arg*), rotate_arg whole, Threads threads)
     record.rows = band.rows;
   };
   if (threads == Threads::Pool &&
-      runBands(kRotateBands, BandPlan::nearest(whole.rows, bandRows), task, describe))
+      runBands(kRotateBands, BandPlan::nearest(whole.rows, bandRows), task, describe)) {
     return;
+  }
   task(&whole);
 }
 

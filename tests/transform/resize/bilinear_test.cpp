@@ -32,9 +32,10 @@ Bytes expectedBilinear(uint32_t type, const Bytes& source, const ResizeCase& c) 
           for (const auto [right, below] : {std::array{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
             const uint32_t weight = (right ? across.fraction : 4096 - across.fraction) *
                                     (below ? down.fraction : 4096 - down.fraction);
-            if (weight)
+            if (weight) {
               sum += weight * source[from[p].at(across.position / step + right,
                                                 down.position / step + below, byte)];
+            }
           }
           canvas[to[p].at(c.x / step + x / step, c.y / step + y / step, byte)] = sum >> 24;
         }
@@ -68,8 +69,9 @@ TEST(Bilinear, FollowsTheFormulaWholeAndInBands) {
 
 TEST(Bilinear, SameSizeIsACopy) {
   const ResizeCase c{37, 21, 37, 21};
-  for (const uint32_t type : kTypes)
+  for (const uint32_t type : kTypes) {
     EXPECT_EQ(resized(type, c.randomSource(type), c), c.randomSource(type));
+  }
 }
 
 TEST(Bilinear, RequestPlacesAndClips) {
@@ -95,8 +97,9 @@ TEST(Bilinear, LargeReductionsHalveFirst) {
       const ResizeCase c{161, 163, width, width};
       const Bytes source = c.randomSource(type);
       Bytes expected = source, out = c.unwrittenCanvas(type);
-      for (int i = 0; i < halvings; ++i)
+      for (int i = 0; i < halvings; ++i) {
         expected = resized(type, expected, {161 >> i, 163 >> i, 80 >> i, 81 >> i});
+      }
       nx_bilinear_ex(source.data(), out.data(), 161, 163, width, width, type);
       EXPECT_EQ(out, resized(type, expected, {161 >> halvings, 163 >> halvings, width, width}))
           << c.name(type);

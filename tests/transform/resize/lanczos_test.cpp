@@ -50,8 +50,9 @@ TEST(Lanczos, WeightsFollowTheKernel) {
         const double distance = std::abs(2 + tap - centre) * std::min(scale, 1.0);
         sum += kernel[tap] = distance < 3 ? sinc(distance) * sinc(distance / 3) : 0;
       }
-      for (int tap = 0; tap < 7; ++tap)
+      for (int tap = 0; tap < 7; ++tap) {
         EXPECT_NEAR(weightsAt(centre, scale).taps[tap], kernel[tap] * 4096 / sum, 3);
+      }
     }
   }
 }
@@ -68,9 +69,10 @@ TEST(Lanczos, EveryLayoutEqualsThePixelFilterWholeAndInBands) {
       const auto from = planesOf(layout.first, c.sourceWidth, c.sourceHeight),
                  to = planesOf(layout.first, c.width, c.height);
       Bytes expected;
-      for (size_t p = 0; p < to.size(); ++p)
+      for (size_t p = 0; p < to.size(); ++p) {
         std::ranges::copy(filterPixelByPixel(source.data(), from[p], to[p]),
                           std::back_inserter(expected));
+      }
       forEachSimdTarget([&] {
         Bytes out = c.unwrittenCanvas(layout.first);
         nalvo_lanczos(source.data(), out.data(), c.sourceWidth, c.sourceHeight, c.width, c.height,
@@ -92,8 +94,9 @@ TEST(Lanczos, DescriptorsGiveStridesAndAreChecked) {
   Bytes source = randomBytes(20 * 9), out(11 * 5, kUnwritten);
   const NxImage from{8, 9, 20, 2, source.data()}, to{4, 5, 11, 2, out.data()};
   const NxImage otherPixels{4, 5, 11, 1, out.data()}, noStride{4, 5, 0, 2, out.data()};
-  for (const NxImage* refused : {&otherPixels, &noStride, static_cast<const NxImage*>(nullptr)})
+  for (const NxImage* refused : {&otherPixels, &noStride, static_cast<const NxImage*>(nullptr)}) {
     NxTransformLanczos(&from, refused);
+  }
   EXPECT_EQ(out, Bytes(out.size(), kUnwritten));
 
   NxTransformLanczos(&from, &to);
