@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "formats/common/row_source.h"
 #include "formats/job_decoding.h"
 #include "support/bmp_fixtures.h"
 #include "support/log_capture.h"
@@ -135,6 +136,15 @@ TEST(Bmp, ReadsEveryKindOfSourceAndKeepsTheRowsOfACutFile) {
         bytesMatch(decode(file, {100, 120, kRgba, 0, kind}), placed(kept, 100, 120, 0, 0).rgba));
     EXPECT_TRUE(bytesMatch(decode(file, {5, 6, kRgba, 0, kind}), decode(file, {5, 6})));
   }
+}
+
+TEST(Bmp, MakesNoRoomForARowThatTheFileCannotHold) {
+  const Source source(makeBmp({.width = INT32_MAX, .data = Bytes(64)}), SourceKind::Stream);
+  const auto run = [&source] {
+    formats::RowSource rows;
+    return rows.open(*source.io(), 54, size_t{INT32_MAX} * 3) && rows.row(0) == nullptr;
+  };
+  EXPECT_EQ(failEachAllocation(run, [](bool ended, bool) { EXPECT_TRUE(ended); }), 0);
 }
 
 TEST(Bmp, RefusesWhatItCannotDecode) {

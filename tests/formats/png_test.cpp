@@ -1,5 +1,8 @@
 // Whole PNG decodes against a plain libpng read.
+#include <zlib.h>
+
 #include "core/bytes.h"
+#include "formats/png/reader.h"
 #include "formats/png_decoding.h"
 #include "support/allocation_failure.h"
 #include "support/icc_fixtures.h"
@@ -9,6 +12,7 @@ namespace nalvo::test {
 namespace {
 
 constexpr uint32_t kColorTypes[] = {NALVO_COLOR_RGBA8888, NALVO_COLOR_BGRA8888, NALVO_COLOR_RGB565};
+constexpr size_t kSecondChunk = 33;
 
 TEST(Png, DecodesEveryKindIntoEveryColorType) {
   for (const auto& [width, height] : {std::pair{1u, 1u}, {3u, 2u}, {37u, 19u}}) {
@@ -123,13 +127,35 @@ TEST(Png, TellsWhetherItHasAProfile) {
 TEST(Png, AllocatesNothingForAChunkThatPassesTheEndOfTheFile) {
   const auto allocationsWith = [](uint32_t length) {
     Bytes file = makePng({});
-    constexpr size_t kSecondChunk = 33;
     storeBe32(&file[kSecondChunk], length);
     std::memcpy(&file[kSecondChunk + 4], "tEXt", 4);
     const auto run = [&file] { return indexPng(file) != nullptr; };
     return failEachAllocation(run, [](bool opened, bool) { EXPECT_FALSE(opened); });
   };
   EXPECT_LT(allocationsWith(1 << 20), allocationsWith(4));
+}
+
+TEST(Png, DoesNotInflateText) {
+  const Bytes text(100'000, 'a');
+  uLongf size = compressBound(text.size());
+  Bytes stream(size);
+  compress(stream.data(), &size, text.data(), text.size());
+  stream.resize(size);
+
+  // Each has room for its length, and then its name, a keyword and its flags.
+  for (Bytes chunk : {Bytes{0, 0, 0, 0, 'z', 'T', 'X', 't', 'k', 0, 0},
+                      Bytes{0, 0, 0, 0, 'i', 'T', 'X', 't', 'k', 0, 1, 0, 0, 0}}) {
+    chunk.insert(chunk.end(), stream.begin(), stream.end());
+    const size_t length = chunk.size() - 8;
+    chunk.resize(chunk.size() + 4);
+    storeBe32(&chunk[0], length);
+    storeBe32(&chunk[8 + length], crc32(0, &chunk[4], 4 + length));
+    Bytes file = makePng({});
+    file.insert(file.begin() + kSecondChunk, chunk.begin(), chunk.end());
+    const formats::png::TileIndexPtr index = indexPng(file);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(png_get_text(index->reader->png, index->info, nullptr, nullptr), 0);
+  }
 }
 
 TEST(Png, FailsCleanlyWithoutMemory) {

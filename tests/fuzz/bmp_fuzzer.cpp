@@ -16,11 +16,6 @@ bool isVastRunLength(const Bytes& file) {
   return pixels > 4'000'000 && pixels <= INT32_MAX;
 }
 
-// So would a row buffer of gigabytes.
-bool hasVastRows(const Bytes& file) {
-  return file.size() >= 54 && std::abs(int64_t{loadUnaligned<int32_t>(&file[18])}) > 10'000'000;
-}
-
 }  // namespace
 
 void makeSeeds(Seeds& seeds) {
@@ -38,9 +33,7 @@ void makeSeeds(Seeds& seeds) {
 void runOne(Input& input) {
   if (input.file().empty() || isVastRunLength(input.file())) return;
   const JobTarget target(input);
-  if (isMemory(*target.source.io()) || !hasVastRows(input.file())) {
-    target.decodeWith(NALVODRUVI_DecodeBMP);
-  }
+  target.decodeWith(NALVODRUVI_DecodeBMP);
   target.decodeWith(NALVODRUVI_DecodeWBMP);
 }
 

@@ -63,7 +63,10 @@ void makeSeeds(Seeds& seeds) {
 
 void runOne(Input& input) {
   Bytes file = input.file();
-  if (file.size() < 24 || uint64_t{loadBe32(&file[16])} * loadBe32(&file[20]) > kMostPixels) return;
+  if (file.size() < 24) return;
+  const uint32_t width = loadBe32(&file[16]);
+  const uint32_t height = loadBe32(&file[20]);
+  if (uint64_t{width} * height > kMostPixels) return;
   if (input.byte() != UINT8_MAX) repairCrcs(file);
 
   int32_t hasIcc = 0;
@@ -71,7 +74,8 @@ void runOne(Input& input) {
   const auto type =
       input.oneOf<uint32_t>({NALVO_COLOR_RGBA8888, NALVO_COLOR_BGRA8888, NALVO_COLOR_RGB565});
   test::decodePng(file, input.number(1, 40), input.number(1, 40), input.number(0, 8), type);
-  if (type != NALVO_COLOR_RGB565) decodeRegions(file, type, input);
+  if (type != NALVO_COLOR_RGB565) return decodeRegions(file, type, input);
+  if (width > 0 && height > 0) test::decodePng(file, width, height, 1, type);
 }
 
 }  // namespace nalvo::fuzz

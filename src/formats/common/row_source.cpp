@@ -2,6 +2,7 @@
 #include "formats/common/row_source.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nalvo::formats {
 
@@ -21,6 +22,8 @@ bool RowSource::open(IOHandle& io, int64_t offset, size_t rowBytes) {
     heldCount_ = (io.size - offset) / rowBytes;
     return true;
   }
+  // A header may claim rows of gigabytes. Unless the source holds one, no room is made for it.
+  if (std::cmp_greater(rowBytes, io.size - offset)) return true;
   if (!block_.allocate(std::max(rowBytes, io.blockSize / rowBytes * rowBytes))) return false;
   held_ = block_.data();
   ended_ = !moveTo(io, offset);

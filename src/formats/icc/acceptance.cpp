@@ -65,7 +65,7 @@ std::optional<Tag> findSharedCurve(Profile profile) {
     if (!shared) shared = tag;
     const bool same =
         tag->data.data() == shared->data.data() && tag->data.size() == shared->data.size();
-    // A curve that leads the directory has always been refused, like no curve at all.
+    // A curve that leads the directory counts as refused, and callers may rely on that.
     if (!same || tag->entry == 0) return std::nullopt;
   }
   return shared;

@@ -52,13 +52,13 @@ void refill(NpngReader& reader) {
 }
 
 void seekOrRaise(NpngReader& reader, uint32_t offset) {
-  if (npng_seek_data(&reader, offset) != 0) png_error(reader.png, "Seek Error");
+  if (npng_seek_data(&reader, offset) != 0) png_error(reader.png, kSeekError);
 }
 
 }  // namespace
 
 void nalvo::formats::png::startImageData(NpngReader& reader) {
-  if (!dataOf(reader).inflater.start()) png_error(reader.png, "Out of memory");
+  if (!dataOf(reader).inflater.start()) png_error(reader.png, kOutOfMemory);
   const uint32_t offset = reader.source.bytes_read_total - kChunkHeaderSize;
   seekOrRaise(reader, offset);
   readChunkHeader(reader, offset);

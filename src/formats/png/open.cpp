@@ -34,6 +34,12 @@ bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint3
   return true;
 }
 
+// Nothing here reads text, and libpng would inflate and keep it: a gigabyte from a megabyte's file.
+void passOverCompressedText(png_struct* png) {
+  static constexpr png_byte kNames[] = "zTXt\0iTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kNames, 2);
+}
+
 Layout readLayout(png_struct* png, png_info* info) {
   Layout layout{.size = {png_get_image_width(png, info), png_get_image_height(png, info)},
                 .bitDepth = png_get_bit_depth(png, info),
@@ -91,6 +97,7 @@ int onDecodeNPNGInit(NpngReader** reader, png_info** info, const void* source, N
 
   return guarded(opened, [&opened] {
     png_set_keep_unknown_chunks(opened.png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    passOverCompressedText(opened.png);
     png_read_info(opened.png, opened.info);
     opened.layout = readLayout(opened.png, opened.info);
     askForRgba(opened.png, opened.layout);

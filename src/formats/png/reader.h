@@ -88,6 +88,10 @@ NALVO_EXPORT void npng_read_update_info(NpngReader* reader, png_info* info);
 
 namespace nalvo::formats::png {
 
+// Errors that several stages raise.
+constexpr char kOutOfMemory[] = "Out of memory";
+constexpr char kSeekError[] = "Seek Error";
+
 // Returns whether `body` ran to its end. Guards do not nest.
 template <typename Body>
 [[gnu::noinline]] bool guarded(NpngReader& reader, Body body) {

@@ -13,8 +13,6 @@ namespace {
 // Stored rows between two entries. An entry costs a row and zlib's 32 KB window.
 constexpr uint32_t kRowsPerEntry = 254;
 
-constexpr char kOutOfMemory[] = "Out of memory";
-
 bool save(npng_row_index& index, npng_row_index_entry& entry) {
   entry.idat_offset = index.data.idat_offset;
   entry.idat_bytes_left = index.data.unconsumed();
@@ -64,6 +62,6 @@ void npng_configure_decoder(NpngReader* reader, uint32_t* row, int pass) {
   std::ranges::copy(entry.prev_row_copy.span(), index.rows.previous.data());
   if (!index.data.inflater.copyFrom(entry.inflate_state)) png_error(reader->png, kOutOfMemory);
   if (npng_set_read_offset(reader, entry.idat_offset, entry.idat_bytes_left) != 0) {
-    png_error(reader->png, "Seek Error");
+    png_error(reader->png, kSeekError);
   }
 }

@@ -34,7 +34,7 @@ void png::startRows(NpngReader& reader) {
   const size_t size =
       kFilterByte + packedRowBytes(layout.size.width, layout.pixelBits()) + kFilterSlack;
   if (!rows.current.allocateZeroed(size) || !rows.previous.allocateZeroed(size)) {
-    png_error(reader.png, "Out of memory");
+    png_error(reader.png, kOutOfMemory);
   }
   rows.expander.prepare(reader.png, reader.info, layout);
   rows.endColumn = layout.size.width;

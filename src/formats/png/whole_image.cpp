@@ -14,6 +14,12 @@ using namespace nalvo::formats::png;
 
 namespace {
 
+// A sample of 1 cannot give another size, so there it asks for resizing.
+uint32_t effectiveSample(Size image, Size output, uint32_t sample) {
+  if (output == image) return 1;
+  return sample == 1 ? kResize : sample;
+}
+
 class WholeImageDecoder {
  public:
   WholeImageDecoder(NpngReader& reader, void* out, Size size, uint32_t sample, ColorType type)
@@ -21,9 +27,7 @@ class WholeImageDecoder {
         image_(reader.layout.size),
         out_(static_cast<uint8_t*>(out)),
         size_(size),
-        sample_(size == image_ ? 1
-                : sample == 1  ? kResize
-                               : sample),
+        sample_(effectiveSample(image_, size, sample)),
         type_(type),
         inPlace_(size == image_ && type != ColorType::Rgb565) {}
 
@@ -47,12 +51,13 @@ class WholeImageDecoder {
   uint8_t* sourceRow(size_t y) const {
     if (inPlace_) return outputRow(y);
     if (!reader_.layout.interlaced) return heldRows_.data();
-    return &heldRows_[(size_.height > image_.height ? sourceRows_[y] : slotOf(y)) *
-                      sourceRowBytes()];
+    return &heldRows_[slotOf(y) * sourceRowBytes()];
   }
 
-  // Output rows that repeat the image's last row share the place of the first of them.
+  // Output rows that show the same source row share a place: that row's own when enlarging, else
+  // that of the first of them.
   size_t slotOf(size_t y) const {
+    if (size_.height > image_.height) return sourceRows_[y];
     return std::lower_bound(sourceRows_.begin(), &sourceRows_[y], sourceRows_[y]) -
            sourceRows_.begin();
   }

@@ -8,7 +8,8 @@ namespace nalvo::fuzz {
 
 struct JobTarget {
   explicit JobTarget(Input& input)
-      : source(input.file(), input.oneOf({test::SourceKind::Memory, test::SourceKind::Stream})) {
+      : source(input.file(), input.oneOf({test::SourceKind::Memory, test::SourceKind::Stream,
+                                          test::SourceKind::Trickle, test::SourceKind::Path})) {
     DecInfo& job = *source.job();
     job.colorType = input.oneOf<uint32_t>(
         {NALVO_COLOR_RGBA8888, NALVO_COLOR_BGRA8888, NALVO_COLOR_RGB565, NALVO_COLOR_RGB888,
