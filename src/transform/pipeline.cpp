@@ -39,7 +39,7 @@ Converter converterFor(const TransformRequest& request) {
   return nullptr;
 }
 
-Size canvasOf(const TransformRequest& request) {
+Extent canvasOf(const TransformRequest& request) {
   return {request.canvasWidth, request.canvasHeight};
 }
 
@@ -75,7 +75,7 @@ bool resizeAndConvert(const TransformRequest& request) {
 }
 
 bool transformImage(const TransformRequest& request, int mirror) {
-  Size size = canvasOf(request);
+  Extent size = canvasOf(request);
   if (request.destination == nullptr || size.isEmpty() || !canRotateAndMirror(request, mirror)) {
     return false;
   }

@@ -73,6 +73,20 @@ void convert(Input& input, Images& images, Shape shape) {
              images.make(member.to, shape));
 }
 
+// Pixels of any size, in rows with padding that the last row lacks.
+void resizeDescribed(Input& input, Images& images, Shape from, Shape to) {
+  const int pixelBytes = input.number(0, 6);
+  const auto describe = [&](Shape shape) {
+    const int rowBytes = shape.width * pixelBytes;
+    const int stride = rowBytes + input.number(0, 5);
+    uint8_t* data = images.make(NALVO_COLOR_GRAY, {stride * (shape.height - 1) + rowBytes, 1});
+    return NxImage{shape.width, shape.height, stride, pixelBytes, data};
+  };
+  const NxImage source = describe(from);
+  const NxImage destination = describe(to);
+  NxTransformLanczos(&source, &destination);
+}
+
 void resize(Input& input, Images& images, Shape from, Shape to) {
   const auto call = [&](auto function, uint32_t type, auto... rest) {
     function(images.make(type, from), images.make(type, to), from.width, from.height, to.width,
@@ -85,7 +99,7 @@ void resize(Input& input, Images& images, Shape from, Shape to) {
                                                         {nalvo_resize_yuv420, kI420},
                                                         {nalvo_resize_nv21, kNv21}});
   const int layout = input.number(0, 3);
-  switch (input.number(0, 4)) {
+  switch (input.number(0, 5)) {
     case 0:
       return call(area.run, area.from);
     case 1:
@@ -94,6 +108,8 @@ void resize(Input& input, Images& images, Shape from, Shape to) {
       return call(nx_bilinear, type, type, nullptr);
     case 3:
       return call(nx_bilinear_ex, type, type);
+    case 4:
+      return resizeDescribed(input, images, from, to);
     default:
       return call(nalvo_lanczos, std::array{kRgba, kI420, kNv21, kRgba}[layout], layout);
   }
@@ -132,7 +148,7 @@ void place(Input& input, Images& images, Shape from, Shape to) {
     r.destination = images.make(canvasType, canvas);
     return &r;
   };
-  switch (input.number(0, 5)) {
+  switch (input.number(0, 8)) {
     case 0:
       return nalvo_resize_rgba8888_keep_ratio(plane(stored, 4), from.width, from.height,
                                               into(kRgba));
@@ -142,6 +158,15 @@ void place(Input& input, Images& images, Shape from, Shape to) {
     case 2:
       return nalvo_resize_y_nv21_to_rgba_keep_ratio(r.source, r.sourceUV, from.width, from.height,
                                                     into(kRgba));
+    case 3:
+      return nalvo_resize_y_nv21_keep_ratio(r.source, r.sourceUV, from.width, from.height,
+                                            into(kNv21));
+    case 4:
+      return nalvo_resize_y_u_v_to_bgra(r.source, r.sourceU, r.sourceV, images.make(kRgba, to),
+                                        stored.width, from.height, to.width, to.height);
+    case 5:
+      return y_uv_nv12_to_rgba8888(stored.width, from.height, r.source, r.sourceUV,
+                                   images.make(kRgba, stored));
     default:
       nalvo_image_transform2(into(r.destinationColorType), input.number(0, 3));
   }

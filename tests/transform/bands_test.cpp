@@ -1,5 +1,5 @@
 // The band runner, and what its callers do without a pool or memory.
-#include "transform/bands.h"
+#include "transform/common/bands.h"
 
 #include <algorithm>
 #include <latch>

@@ -1,47 +1,36 @@
 // Which transform serves each resize mode and color type.
 #include "bindings/api/resize_mode.h"
 
-#include "nalvo/transform.h"
+#include "transform/resize/area_entries.h"
+#include "transform/resize/bilinear.h"
+#include "transform/resize/lanczos.h"
 
 namespace nalvo::api {
-namespace {
-
-void lanczosSemiPlanar(const uint8_t* source, Size from, uint8_t* target, Size to) {
-  nalvo_resize_lanczos(source, target, from.width, from.height, to.width, to.height, 1);
-  nalvo_resize_lanczos(source + size_t{from.width} * from.height,
-                       target + size_t{to.width} * to.height, ceilDiv(from.width, 2),
-                       ceilDiv(from.height, 2), ceilDiv(to.width, 2), ceilDiv(to.height, 2), 2);
-}
-
-}  // namespace
 
 bool resize(ResizeMode mode, ColorType type, const uint8_t* source, Size from, uint8_t* target,
             Size to) {
+  using namespace transform;
   const bool fourBytes = type == ColorType::Rgba8888 || type == ColorType::Bgra8888;
   const bool known = fourBytes || (isBilinear(mode) ? isYuv420(type) : type == ColorType::Nv21);
-  if (!known || from.empty() || to.empty() ||
-      (from.width | from.height | to.width | to.height) > INT32_MAX)
-    return false;
+  // A side that passes 31 bits becomes negative, and so counts as empty.
+  const Extent sourceSize{static_cast<int>(from.width), static_cast<int>(from.height)};
+  const Extent resized{static_cast<int>(to.width), static_cast<int>(to.height)};
+  if (!known || sourceSize.isEmpty() || resized.isEmpty()) return false;
 
-  const auto code = static_cast<uint32_t>(type);
+  const BilinearJob bilinear{source, target, sourceSize, resized, static_cast<uint32_t>(type)};
+  const Layout layout = fourBytes ? Layout::FourBytes : Layout::SemiPlanar;
   switch (mode) {
     case ResizeMode::Bilinear:
-      nx_bilinear(source, target, from.width, from.height, to.width, to.height, code, nullptr);
-      return true;
+      return resizeBilinear(bilinear);
     case ResizeMode::BilinearInSteps:
-      nx_bilinear_ex(source, target, from.width, from.height, to.width, to.height, code);
-      return true;
+      return resizeBilinearInSteps(bilinear);
     case ResizeMode::Area:
-      (fourBytes ? nalvo_resize_rgba8888 : nalvo_resize_nv21)(source, target, from.width,
-                                                              from.height, to.width, to.height);
-      return true;
+      return resizeArea(
+          fourBytes ? kAreaFourBytes : kAreaExactSemiPlanar,
+          {SourcePlanes::packed(source, layout, sourceSize), target, sourceSize, resized},
+          areaThreadsFor(sourceSize.height));
     case ResizeMode::Lanczos:
-      if (fourBytes) {
-        nalvo_resize_lanczos(source, target, from.width, from.height, to.width, to.height, 4);
-      } else {
-        lanczosSemiPlanar(source, from, target, to);
-      }
-      return true;
+      return resizePlanesByLanczos(layout, source, sourceSize, target, resized);
   }
   return false;
 }

@@ -17,8 +17,8 @@ enum class ResizeMode : uint32_t {
 
 constexpr bool isBilinear(ResizeMode mode) { return mode <= ResizeMode::BilinearInSteps; }
 
-// Resizes a packed image into `target`, which holds `to` in the same color type. False, with
-// nothing written, for an unknown mode or a color type that the mode does not know.
+// Resizes a packed image into `target`, which holds `to` in the same color type. False for an
+// unknown mode, for a color type that the mode does not know, and when memory runs out.
 bool resize(ResizeMode mode, ColorType type, const uint8_t* source, Size from, uint8_t* target,
             Size to);
 

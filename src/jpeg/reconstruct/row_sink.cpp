@@ -152,8 +152,8 @@ bool prepareRotation(OutputState& output, bool delayRows) {
 void flushRows(OutputState& output) {
   TurnedRows& turned = output.turnedRows;
   if (turned.held == 0) return;
-  const transform::Size size{static_cast<int>(output.plan.area.width()),
-                             static_cast<int>(std::exchange(turned.held, 0))};
+  const transform::Extent size{static_cast<int>(output.plan.area.width()),
+                               static_cast<int>(std::exchange(turned.held, 0))};
   const int pixelSize = static_cast<int>(packedPixelSize(output.plan.colorType));
   const transform::ConstRows rows{turned.pixels.data(), static_cast<ptrdiff_t>(turned.pitch)};
   const ptrdiff_t step = output.addressing.pixelStep;

@@ -1,11 +1,14 @@
 // What the colour conversions share.
 #pragma once
 
-#include "transform/bands.h"
+#include "transform/common/bands.h"
+
+// The form of every converter between packed images, of its whole-image body and of its splitter.
+using ConverterFn = void(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst);
 
 namespace nalvo::transform {
 
-using Converter = void (*)(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst);
+using Converter = ConverterFn*;
 
 // How a 4:2:0 image stores its chroma: as I420, NV12 or NV21.
 enum class ChromaOrder { Planes, UV, VU };

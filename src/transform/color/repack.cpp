@@ -15,18 +15,18 @@ namespace {
 constexpr size_t kMostUnbandedPixels = size_t{2048} * 2048;
 constexpr int kChromaBandRows = 512;
 
-Threads chromaThreadsFor(Size size) { return poolIf(size.area() > kMostUnbandedPixels); }
+Threads chromaThreadsFor(Extent size) { return poolIf(size.area() > kMostUnbandedPixels); }
 
 // Copies the luma plane while bands of chroma rows run. `recordFor(firstPair, pairs)` makes the
 // record of a run of pairs.
 template <class Record, class RecordFor>
-void changeLayout(Size size, const uint8_t* source, uint8_t* destination, Threads threads,
+void changeLayout(Extent size, const uint8_t* source, uint8_t* destination, Threads threads,
                   void (*task)(Record*), RecordFor recordFor) {
   if (size.isEmpty() || source == nullptr || destination == nullptr) return;
-  const Size chroma = size.chroma();
+  const Extent chroma = size.chroma();
   const auto copyLuma = [&] { std::memcpy(destination, source, size.area()); };
   const auto describe = [&](Record& record, Band band) {
-    record = recordFor(Size{chroma.width, band.first}.area(), chroma.width * band.rows);
+    record = recordFor(Extent{chroma.width, band.first}.area(), chroma.width * band.rows);
   };
   // A record counts its pairs in 32 bits, which any single row allows.
   const bool fitsRecords =
@@ -44,14 +44,14 @@ void changeLayout(Size size, const uint8_t* source, uint8_t* destination, Thread
   }
 }
 
-void reversePairs(Size size, const uint8_t* source, uint8_t* destination, Threads threads) {
+void reversePairs(Extent size, const uint8_t* source, uint8_t* destination, Threads threads) {
   changeLayout(size, source, destination, threads, _swap_uv, [&](size_t firstPair, int pairs) {
     const size_t offset = size.area() + 2 * firstPair;
     return PairSwapBand{pairs, destination + offset, source + offset};
   });
 }
 
-void interleaveChroma(ChromaOrder order, Size size, const uint8_t* source, uint8_t* destination,
+void interleaveChroma(ChromaOrder order, Extent size, const uint8_t* source, uint8_t* destination,
                       Threads threads) {
   SourcePlanes planes = SourcePlanes::packed(source, Layout::Planar, size);
   if (order == ChromaOrder::VU) std::swap(planes.data[1], planes.data[2]);
@@ -62,10 +62,10 @@ void interleaveChroma(ChromaOrder order, Size size, const uint8_t* source, uint8
                });
 }
 
-void packPixels(Size size, const uint8_t* source, uint8_t* destination, Threads threads) {
+void packPixels(Extent size, const uint8_t* source, uint8_t* destination, Threads threads) {
   if (size.isEmpty() || source == nullptr || destination == nullptr) return;
   const auto describe = [&](Rgb565Band& record, Band band) {
-    const size_t firstPixel = Size{size.width, band.first}.area();
+    const size_t firstPixel = Extent{size.width, band.first}.area();
     record = {size.width, band.rows, destination + 2 * firstPixel, source + 4 * firstPixel};
   };
   const BandPlan plan = BandPlan::roundedDown(size.height, kUsualBandRows);
@@ -89,7 +89,7 @@ void _interleave_uv(InterleaveBand* band) {
 
 void _rgba8888_to_rgb565_tp(Rgb565Band* band) {
   if (band == nullptr) return;
-  const Size size{band->width, band->rows};
+  const Extent size{band->width, band->rows};
   if (!size.isEmpty()) packPixelsTo565(band->source, band->destination, size.area());
 }
 

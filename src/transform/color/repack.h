@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "transform/color/converter.h"
 
 struct PairSwapBand {
   int32_t pairs;
@@ -31,19 +32,7 @@ NALVO_EXPORT void _interleave_uv(InterleaveBand* band);
 NALVO_EXPORT void _rgba8888_to_rgb565_tp(Rgb565Band* band);
 
 // The whole-image bodies and band splitters.
-NALVO_EXPORT void _yuv_nv_reverse_sg(int32_t width, int32_t height, const uint8_t* src,
-                                     uint8_t* dst);
-NALVO_EXPORT void _yuv_nv_reverse_tps(int32_t width, int32_t height, const uint8_t* src,
-                                      uint8_t* dst);
-NALVO_EXPORT void _yuv420_to_nv12_sg(int32_t width, int32_t height, const uint8_t* src,
-                                     uint8_t* dst);
-NALVO_EXPORT void _yuv420_to_nv12_tps(int32_t width, int32_t height, const uint8_t* src,
-                                      uint8_t* dst);
-NALVO_EXPORT void _yuv420_to_nv21_sg(int32_t width, int32_t height, const uint8_t* src,
-                                     uint8_t* dst);
-NALVO_EXPORT void _yuv420_to_nv21_tps(int32_t width, int32_t height, const uint8_t* src,
-                                      uint8_t* dst);
-NALVO_EXPORT void _rgba8888_to_rgb565_sg(int32_t width, int32_t height, const uint8_t* src,
-                                         uint8_t* dst);
-NALVO_EXPORT void _rgba8888_to_rgb565_tps(int32_t width, int32_t height, const uint8_t* src,
-                                          uint8_t* dst);
+NALVO_EXPORT ConverterFn _yuv_nv_reverse_sg, _yuv_nv_reverse_tps;
+NALVO_EXPORT ConverterFn _yuv420_to_nv12_sg, _yuv420_to_nv12_tps;
+NALVO_EXPORT ConverterFn _yuv420_to_nv21_sg, _yuv420_to_nv21_tps;
+NALVO_EXPORT ConverterFn _rgba8888_to_rgb565_sg, _rgba8888_to_rgb565_tps;

@@ -38,7 +38,7 @@ struct FormatBand : RecordWithCells<RgbToYuvBand, uint8_t> {
   static void convert(FormatBand* band) { convertBand(*band->format, band); }
 };
 
-void convertImage(const RgbToYuv& format, Size size, const uint8_t* source, uint8_t* destination,
+void convertImage(const RgbToYuv& format, Extent size, const uint8_t* source, uint8_t* destination,
                   Threads threads) {
   if (size.isEmpty() || source == nullptr || destination == nullptr) return;
   const PlaneList planes(layoutOf(format.chroma), size);

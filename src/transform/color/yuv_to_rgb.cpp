@@ -59,7 +59,7 @@ struct MemberBand : RecordWithCells<YuvToRgbBand, const uint8_t> {
   static void convert(MemberBand* band) { convertBand(*band->member, band); }
 };
 
-void convertImage(const Member& member, Size size, SourcePlanes source, uint8_t* destination,
+void convertImage(const Member& member, Extent size, SourcePlanes source, uint8_t* destination,
                   Threads threads) {
   const Layout layout = layoutOf(member.format.chroma);
   if (size.isEmpty() || destination == nullptr || !source.isComplete(layout)) return;
@@ -84,7 +84,7 @@ void convertImage(const Member& member, Size size, SourcePlanes source, uint8_t*
   convertRows(member.format, member.whole, whole);
 }
 
-void convertPacked(const Member& member, Size size, const uint8_t* source, uint8_t* destination,
+void convertPacked(const Member& member, Extent size, const uint8_t* source, uint8_t* destination,
                    Threads threads) {
   convertImage(member, size, SourcePlanes::packed(source, layoutOf(member.format.chroma), size),
                destination, threads);

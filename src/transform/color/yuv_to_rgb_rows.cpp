@@ -27,6 +27,8 @@ using Bytes = hn::Vec<decltype(kBytes)>;
 
 constexpr int kStepPixels = hn::MaxLanes(kBytes);
 
+HWY_INLINE Words splat(int value) { return hn::Set(kWords, static_cast<int16_t>(value)); }
+
 // A Q10 product as whole levels plus a remainder in 1/128 levels, rounded down. The luma factor is
 // a multiple of 8, so the three bits that a chroma term loses can never carry into a sum.
 struct Term {
@@ -45,9 +47,9 @@ struct Factor {
 
  private:
   Factor(int coefficient, int levels)
-      : whole(hn::Set(kWords, static_cast<int16_t>(levels))),
-        remainder(hn::Set(kWords, static_cast<int16_t>((coefficient - 1024 * levels) >> 3))),
-        dropped(hn::Set(kWords, static_cast<int16_t>(coefficient & 7))) {}
+      : whole(splat(levels)),
+        remainder(splat((coefficient - 1024 * levels) >> 3)),
+        dropped(splat(coefficient & 7)) {}
 };
 
 HWY_INLINE Term product(const Factor& factor, Words value) {
@@ -60,81 +62,128 @@ HWY_INLINE Term sumOfProducts(const Factor& f, Words u, const Factor& g, Words v
           f.remainder * u + g.remainder * v + hn::ShiftRight<3>(f.dropped * u + g.dropped * v)};
 }
 
+// Each rounding has its own way to the red, green and blue terms of centred chroma, to the term of
+// luma, and to the level of the two together.
 template <Rounding kRounding>
+class Arithmetic;
+
+template <>
+class Arithmetic<Rounding::SumDown> {
+ public:
+  explicit Arithmetic(const YuvMatrix& matrix)
+      : redFromV_(matrix.redFromV),
+        greenFromU_(matrix.greenFromU),
+        greenFromV_(matrix.greenFromV),
+        blueFromU_(matrix.blueFromU) {}
+
+  HWY_INLINE std::array<Term, 3> chroma(Words u, Words v) const {
+    return {lifted(product(redFromV_, v)), lifted(sumOfProducts(greenFromU_, u, greenFromV_, v)),
+            lifted(product(blueFromU_, u))};
+  }
+
+  // In 1/128 levels, and kLumaLift levels too low.
+  static HWY_INLINE Words luma(Words samples) {
+    constexpr int kFactor = kLumaFactor / 8;
+    return samples * splat(kFactor) - splat(kVideoBlack * kFactor + (kLumaLift << kRemainderBits));
+  }
+
+  static HWY_INLINE Words level(Words luma, const Term& chroma) {
+    return chroma.whole + hn::ShiftRight<kRemainderBits>(luma + chroma.remainder);
+  }
+
+ private:
+  // Centring luma on zero leaves room in 16 bits to add any remainder to it.
+  static constexpr int kLumaLift = 128;
+
+  static HWY_INLINE Term lifted(const Term& term) {
+    return {term.whole + splat(kLumaLift), term.remainder};
+  }
+
+  Factor redFromV_;
+  Factor greenFromU_;
+  Factor greenFromV_;
+  Factor blueFromU_;
+};
+
+template <>
+class Arithmetic<Rounding::EachTerm> {
+ public:
+  explicit Arithmetic(const YuvMatrix& matrix)
+      : redFromV_(splat(matrix.redFromV)),
+        greenFromU_(matrix.greenFromU),
+        greenFromV_(matrix.greenFromV),
+        blueFromU_(splat(matrix.blueFromU)) {}
+
+  HWY_INLINE std::array<Words, 3> chroma(Words u, Words v) const {
+    const Term green = sumOfProducts(greenFromU_, u, greenFromV_, v);
+    const Words half = splat(1 << (kRemainderBits - 1));
+    return {roundedProduct(redFromV_, v),
+            green.whole + hn::ShiftRight<kRemainderBits>(green.remainder + half),
+            roundedProduct(blueFromU_, u)};
+  }
+
+  static HWY_INLINE Words luma(Words samples) {
+    return roundedProduct(splat(kLumaFactor), samples - splat(kVideoBlack));
+  }
+
+  static HWY_INLINE Words level(Words luma, Words chroma) { return luma + chroma; }
+
+ private:
+  // The shift turns the rounding Q15 multiply into a Q10 one.
+  static HWY_INLINE Words roundedProduct(Words coefficient, Words value) {
+    return hn::MulFixedPoint15(hn::ShiftLeft<5>(value), coefficient);
+  }
+
+  Words redFromV_;
+  Factor greenFromU_;
+  Factor greenFromV_;
+  Words blueFromU_;
+};
+
+template <Rounding kRounding, ChromaOrder kChroma, PixelOrder kPixels>
 class StepConverter {
  public:
-  explicit StepConverter(const YuvToRgb& format)
-      : chromaOrder_(format.chroma),
-        pixelOrder_(format.pixels),
-        redFromV_(format.matrix.redFromV),
-        greenFromU_(format.matrix.greenFromU),
-        greenFromV_(format.matrix.greenFromV),
-        blueFromU_(format.matrix.blueFromU) {}
+  explicit StepConverter(const YuvMatrix& matrix) : arithmetic_(matrix) {}
 
   // Converts the kStepPixels pixels from `column` on.
   HWY_INLINE void convert(const YuvRowPair& rows, ptrdiff_t column) const {
-    const ChromaTerms chroma = chromaTerms(rows, column);
-    const ptrdiff_t outOffset = column * bytesPerPixel(pixelOrder_);
+    const auto chroma = chromaTerms(rows, column);
+    const ptrdiff_t outOffset = column * bytesPerPixel(kPixels);
     convertRow(rows.luma[0] + column, chroma, rows.out[0] + outOffset);
     if (rows.luma[1] != nullptr) convertRow(rows.luma[1] + column, chroma, rows.out[1] + outOffset);
   }
 
  private:
-  struct ChromaTerms {
-    Term red;
-    Term green;
-    Term blue;
-  };
-
-  static HWY_INLINE Term rounded(const Term& term) {
-    if constexpr (kRounding == Rounding::SumDown) return term;
-    const Words half = hn::Set(kWords, 1 << (kRemainderBits - 1));
-    return {term.whole + hn::ShiftRight<kRemainderBits>(term.remainder + half), hn::Zero(kWords)};
-  }
-
-  static HWY_INLINE Term lumaTerm(Words samples) {
-    const Words luma = samples - hn::Set(kWords, kVideoBlack);
-    return rounded({luma, luma * hn::Set(kWords, (kLumaFactor - 1024) / 8)});
-  }
-
-  static HWY_INLINE Words level(const Term& luma, const Term& chroma) {
-    Words sum = luma.whole + chroma.whole;
-    if constexpr (kRounding == Rounding::SumDown) {
-      sum += hn::ShiftRight<kRemainderBits>(luma.remainder + chroma.remainder);
-    }
-    return sum;
-  }
-
-  static HWY_INLINE Bytes channel(const Term& evenLuma, const Term& oddLuma, const Term& chroma) {
-    return joinSaturatedBytes(level(evenLuma, chroma), level(oddLuma, chroma));
-  }
-
-  HWY_INLINE ChromaTerms chromaTerms(const YuvRowPair& rows, ptrdiff_t column) const {
+  HWY_INLINE auto chromaTerms(const YuvRowPair& rows, ptrdiff_t column) const {
     Words u;
     Words v;
-    if (chromaOrder_ == ChromaOrder::Planes) {
+    if constexpr (kChroma == ChromaOrder::Planes) {
       u = hn::PromoteTo(kWords, hn::LoadU(kSamples, rows.chroma[0] + column / 2));
       v = hn::PromoteTo(kWords, hn::LoadU(kSamples, rows.chroma[1] + column / 2));
     } else {
       const Bytes pairs = hn::LoadU(kBytes, rows.chroma[0] + column);
-      u = chromaOrder_ == ChromaOrder::UV ? evenBytes(pairs) : oddBytes(pairs);
-      v = chromaOrder_ == ChromaOrder::UV ? oddBytes(pairs) : evenBytes(pairs);
+      u = kChroma == ChromaOrder::UV ? evenBytes(pairs) : oddBytes(pairs);
+      v = kChroma == ChromaOrder::UV ? oddBytes(pairs) : evenBytes(pairs);
     }
-    u -= hn::Set(kWords, kNeutralChroma);
-    v -= hn::Set(kWords, kNeutralChroma);
-    return {rounded(product(redFromV_, v)), rounded(sumOfProducts(greenFromU_, u, greenFromV_, v)),
-            rounded(product(blueFromU_, u))};
+    return arithmetic_.chroma(u - splat(kNeutralChroma), v - splat(kNeutralChroma));
   }
 
+  template <class ChromaTerm>
+  HWY_INLINE Bytes channel(Words evenLuma, Words oddLuma, const ChromaTerm& chroma) const {
+    return joinSaturatedBytes(arithmetic_.level(evenLuma, chroma),
+                              arithmetic_.level(oddLuma, chroma));
+  }
+
+  template <class ChromaTerms>
   HWY_INLINE void convertRow(const uint8_t* luma, const ChromaTerms& chroma, uint8_t* out) const {
     const Bytes samples = hn::LoadU(kBytes, luma);
-    const Term even = lumaTerm(evenBytes(samples));
-    const Term odd = lumaTerm(oddBytes(samples));
-    const Bytes red = channel(even, odd, chroma.red);
-    const Bytes green = channel(even, odd, chroma.green);
-    const Bytes blue = channel(even, odd, chroma.blue);
+    const Words even = arithmetic_.luma(evenBytes(samples));
+    const Words odd = arithmetic_.luma(oddBytes(samples));
+    const Bytes red = channel(even, odd, chroma[0]);
+    const Bytes green = channel(even, odd, chroma[1]);
+    const Bytes blue = channel(even, odd, chroma[2]);
     const Bytes opaque = hn::Set(kBytes, 255);
-    switch (pixelOrder_) {
+    switch (kPixels) {
       case PixelOrder::Rgba:
         return hn::StoreInterleaved4(red, green, blue, opaque, kBytes, out);
       case PixelOrder::Bgra:
@@ -144,16 +193,11 @@ class StepConverter {
     }
   }
 
-  ChromaOrder chromaOrder_;
-  PixelOrder pixelOrder_;
-  Factor redFromV_;
-  Factor greenFromU_;
-  Factor greenFromV_;
-  Factor blueFromU_;
+  Arithmetic<kRounding> arithmetic_;
 };
 
 // The last pixels go through padded copies, so nothing past the rows is read or written.
-template <Rounding kRounding>
+template <class Step>
 void convertRest(const YuvToRgb& format, const YuvRowPair& rows, ptrdiff_t column, int pixels) {
   uint8_t luma[2][kStepPixels] = {};
   uint8_t chroma[2][kStepPixels] = {};
@@ -167,25 +211,41 @@ void convertRest(const YuvToRgb& format, const YuvRowPair& rows, ptrdiff_t colum
   } else {
     std::memcpy(chroma[0], rows.chroma[0] + column, 2 * samples);
   }
-  StepConverter<kRounding>(format).convert(
-      {{luma[0], luma[1]}, {chroma[0], chroma[1]}, {out[0], out[1]}}, 0);
+  Step(format.matrix).convert({{luma[0], luma[1]}, {chroma[0], chroma[1]}, {out[0], out[1]}}, 0);
   for (int i = 0; i < rowCount; ++i) {
     std::memcpy(rows.out[i] + column * pixelBytes, out[i], pixels * pixelBytes);
   }
 }
 
-template <Rounding kRounding>
+template <class Step>
 void convertPair(const YuvToRgb& format, const YuvRowPair rows, int width) {
-  const StepConverter<kRounding> converter(format);
+  const Step step(format.matrix);
   int column = 0;
-  for (; column <= width - kStepPixels; column += kStepPixels) converter.convert(rows, column);
-  if (column < width) convertRest<kRounding>(format, rows, column, width - column);
+  for (; column <= width - kStepPixels; column += kStepPixels) step.convert(rows, column);
+  if (column < width) convertRest<Step>(format, rows, column, width - column);
+}
+
+template <Rounding kRounding, ChromaOrder kChroma>
+auto* loopFor(PixelOrder pixels) {
+  using enum PixelOrder;
+  if (pixels == Rgba) return convertPair<StepConverter<kRounding, kChroma, Rgba>>;
+  if (pixels == Bgra) return convertPair<StepConverter<kRounding, kChroma, Bgra>>;
+  return convertPair<StepConverter<kRounding, kChroma, Rgb>>;
+}
+
+template <Rounding kRounding>
+auto* loopFor(const YuvToRgb& format) {
+  using enum ChromaOrder;
+  if (format.chroma == UV) return loopFor<kRounding, UV>(format.pixels);
+  if (format.chroma == VU) return loopFor<kRounding, VU>(format.pixels);
+  return loopFor<kRounding, Planes>(format.pixels);
 }
 
 void convertYuvRowsKernel(const YuvToRgb& format, Rounding rounding, const YuvRowPair& rows,
                           int width) {
-  if (rounding == Rounding::SumDown) return convertPair<Rounding::SumDown>(format, rows, width);
-  convertPair<Rounding::EachTerm>(format, rows, width);
+  auto* const loop = rounding == Rounding::SumDown ? loopFor<Rounding::SumDown>(format)
+                                                   : loopFor<Rounding::EachTerm>(format);
+  loop(format, rows, width);
 }
 
 }  // namespace

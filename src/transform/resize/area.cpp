@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "transform/placement.h"
+#include "transform/common/placement.h"
 
 namespace nalvo::transform {
 namespace {
@@ -18,7 +18,7 @@ SampleAxis chromaAxis(int sourceExtent, int resizedExtent) {
 }
 
 AreaPlane areaPlane(const AreaFamily& family, const resize_arg& job, int index) {
-  const Size resized{job.resizedWidth, job.resizedHeight};
+  const Extent resized{job.resizedWidth, job.resizedHeight};
   const Placement placement = Placement::of(job.request, resized);
   const Plane from = PlaneList(family.layout, {job.sourceStride, job.sourceHeight})[index];
   const Plane to = PlaneList(family.layout, placement.canvas)[index];
@@ -93,7 +93,7 @@ resize_arg recordFor(const AreaJob& job, int sourceStride) {
 }
 
 void run(const AreaFamily& family, const AreaJob& job, int sourceStride, Threads threads) {
-  const Size canvas = Placement::of(job.request, job.resized).canvas;
+  const Extent canvas = Placement::of(job.request, job.resized).canvas;
   const resize_arg shared = recordFor(job, sourceStride);
   const auto describe = [&](resize_arg& record, Band band) {
     record = shared;
@@ -108,7 +108,7 @@ void run(const AreaFamily& family, const AreaJob& job, int sourceStride, Threads
 
 }  // namespace
 
-AreaJob AreaJob::placed(SourcePlanes source, Size sourceSize, const TransformRequest* request) {
+AreaJob AreaJob::placed(SourcePlanes source, Extent sourceSize, const TransformRequest* request) {
   if (request == nullptr) return {};
   return {source,
           request->destination,
@@ -168,7 +168,7 @@ bool resizeArea(const AreaFamily& family, const AreaJob& job, Threads threads) {
   return true;
 }
 
-void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Size sourceSize,
+void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Extent sourceSize,
                        TransformRequest* request, Threads threads) {
   AreaJob job = AreaJob::placed({{source}}, sourceSize, request);
   if (request == nullptr || !isAcceptable(family, job) ||

@@ -5,17 +5,16 @@
 #pragma once
 
 #include "nalvo/transform/request.h"
-#include "transform/bands.h"
+#include "transform/common/bands.h"
 #include "transform/resize/area_rows.h"
 
 // Where the sampling of a plane stands at a source row. Positions and indices wrap at 32 bits.
 struct AreaWalk {
   int32_t startRow;
-  uint32_t
-      firstPosition;  // the next first sample and the next second sample, on SampleAxis's scale
-  uint32_t secondPosition;
-  uint32_t rowBase;     // where the start row begins on that scale
-  uint32_t indices[4];  // the destination units that the next four samples belong to
+  uint32_t firstPosition;   // of the next first sample, on SampleAxis's scale
+  uint32_t secondPosition;  // of the next second sample
+  uint32_t rowBase;         // where the start row begins on that scale
+  uint32_t indices[4];      // the destination units that the next four samples belong to
 };
 
 // One band of an area resize.
@@ -54,12 +53,12 @@ struct AreaFamily {
 struct AreaJob {
   SourcePlanes source;
   uint8_t* destination = nullptr;
-  Size sourceSize;
-  Size resized;
+  Extent sourceSize;
+  Extent resized;
   const TransformRequest* request = nullptr;  // for the source stride and the placement
 
   // The job of a keep-ratio form; one that will be refused for a null request.
-  static AreaJob placed(SourcePlanes source, Size sourceSize, const TransformRequest* request);
+  static AreaJob placed(SourcePlanes source, Extent sourceSize, const TransformRequest* request);
 };
 
 constexpr Threads areaThreadsFor(int sourceHeight) {
@@ -71,14 +70,14 @@ constexpr Threads areaThreadsFor(int sourceHeight) {
 bool resizeArea(const AreaFamily& family, const AreaJob& job, Threads threads);
 
 // Places packed pixels by first cutting the request's sizes down to what the canvas shows.
-void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Size sourceSize,
+void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Extent sourceSize,
                        TransformRequest* request, Threads threads);
 
 void resizeAreaBand(const AreaFamily& family, resize_arg* band);
 
 struct AreaScale {
-  Size source;
-  Size resized;
+  Extent source;
+  Extent resized;
   int pitch;  // destination pixels from one row to the next
 };
 

@@ -8,7 +8,7 @@ using namespace nalvo::transform;
 namespace {
 
 void resizePacked(const AreaFamily& family, const uint8_t* source, uint8_t* destination,
-                  Size sourceSize, Size resized, Threads threads) {
+                  Extent sourceSize, Extent resized, Threads threads) {
   resizeArea(
       family,
       {SourcePlanes::packed(source, family.layout, sourceSize), destination, sourceSize, resized},

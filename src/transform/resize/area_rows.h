@@ -1,7 +1,7 @@
 // The area resize of one plane: which samples each output takes, and the kernel that adds them.
 #pragma once
 
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 
 namespace nalvo::transform {
 
@@ -78,7 +78,7 @@ struct AreaPlane {
   Averaging averaging = Averaging::QuarterEach;
   SampleAxis columns;
   SampleAxis rows;
-  Size visible;  // the top-left part of the resized plane that is written
+  Extent visible;  // the top-left part of the resized plane that is written
 };
 
 // Writes a band of destination rows.

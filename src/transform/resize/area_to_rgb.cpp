@@ -1,7 +1,7 @@
 // The area resizes that go on to convert their YUV result to RGB.
 #include "nalvo/transform.h"
 #include "transform/color/converter.h"
-#include "transform/placement.h"
+#include "transform/common/placement.h"
 #include "transform/resize/area_entries.h"
 
 using namespace nalvo::transform;
@@ -9,7 +9,7 @@ using namespace nalvo::transform;
 namespace {
 
 void resizeThen(Converter convert, const AreaFamily& family, AreaJob job) {
-  const Size canvas = Placement::of(job.request, job.resized).canvas;
+  const Extent canvas = Placement::of(job.request, job.resized).canvas;
   uint8_t* const pixels = job.destination;
   nalvo::Buffer<uint8_t> resized;
   if (pixels == nullptr || canvas.isEmpty() ||

@@ -5,7 +5,7 @@
 
 #include "core/image_types.h"
 #include "nalvo/transform/resize.h"
-#include "transform/placement.h"
+#include "transform/common/placement.h"
 #include "transform/resize/bilinear_rows.h"
 
 namespace nalvo::transform {
@@ -22,7 +22,7 @@ std::optional<Layout> bilinearLayoutOf(uint32_t colorType) {
   return layoutOf(colorType);
 }
 
-SourcePlanes sourcePlanesOf(const uint8_t* source, Layout layout, Size size,
+SourcePlanes sourcePlanesOf(const uint8_t* source, Layout layout, Extent size,
                             const TransformRequest* request) {
   if (request == nullptr) return SourcePlanes::packed(source, layout, size);
   return {
@@ -67,12 +67,11 @@ void interpolateBand(const bilinear_arg& band, Layout layout) {
   const PlaneList to(layout, placement.canvas);
   for (int i = 0; i < to.count(); ++i) {
     const int step = to[i].isChroma ? 2 : 1;
+    const Rows canvas = to[i].rowsIn(band.destination);
     const BilinearPlane plane{
         .source = {source.data[i], from[i].pitch()},
         .destination =
-            to[i]
-                .rowsIn(band.destination)
-                .from(placement.y / step, ptrdiff_t{placement.x / step} * to[i].unitBytes),
+            canvas.from(placement.y / step, ptrdiff_t{placement.x / step} * to[i].unitBytes),
         .unitBytes = to[i].unitBytes,
         .width = to[i].isChroma ? chromaExtent(band.columns) : band.columns,
         .columns = {band.columnPositions, band.columnFractions, band.columns - band.tailColumns,
@@ -85,7 +84,7 @@ void interpolateBand(const bilinear_arg& band, Layout layout) {
 // For a job that has been checked and has something to show.
 bool interpolate(const char* function, const BilinearJob& job, Layout layout, Threads threads) {
   const Placement placement = Placement::of(job.request, job.resized);
-  const Size visible = placement.visiblePart(job.resized);
+  const Extent visible = placement.visiblePart(job.resized);
   PositionTable columns;
   PositionTable rows;
   if (!columns.build(job.sourceSize.width, job.resized.width, visible.width) ||
@@ -128,7 +127,7 @@ bool interpolate(const char* function, const BilinearJob& job, Layout layout, Th
   return true;
 }
 
-bool checkSizes(Size source, Size resized) {
+bool checkSizes(Extent source, Extent resized) {
   if (!source.isEmpty() && !resized.isEmpty()) return true;
   kResizeLog.print("wdt : %d, hgt : %d, reWdt : %d, reHgt : %d", source.width, source.height,
                    resized.width, resized.height);
@@ -158,33 +157,20 @@ bool resize(const char* function, BilinearJob job, Threads threads) {
 
 // Halves the source until the ratio that remains is about 2. Returns false when memory ran out.
 bool resizeByHalving(const BilinearJob& job, Layout layout, int ratio) {
-  const auto reduced = [&](int factor) {
-    return Size{job.sourceSize.width / factor, job.sourceSize.height / factor};
-  };
   BilinearJob step = job;
   Buffer<uint8_t> current;
   for (int factor = 2;; factor *= 2) {
     Buffer<uint8_t> halved;
-    if (!halved.allocate(PlaneList(layout, reduced(factor)).bytes())) return false;
-    if (!resizeBilinear(
-            {step.source, halved.data(), step.sourceSize, reduced(factor), job.colorType})) {
-      return false;
-    }
+    BilinearJob halving = step;
+    halving.resized = {job.sourceSize.width / factor, job.sourceSize.height / factor};
+    if (!halved.allocate(PlaneList(layout, halving.resized).bytes())) return false;
+    halving.destination = halved.data();
+    if (!resizeBilinear(halving)) return false;
     current = std::move(halved);
     step.source = current.data();
-    step.sourceSize = reduced(factor);
+    step.sourceSize = halving.resized;
     if (factor >= ratio / 2) return resizeBilinear(step);
   }
-}
-
-void resizeGradually(const BilinearJob& job) {
-  constexpr int kLeastHalvedRatio = 4;
-  if (!checkSizes(job.sourceSize, job.resized)) return;
-  const auto layout = bilinearLayoutOf(job.colorType);
-  if (!layout) return;
-  const int ratio = std::min(job.sourceSize.width / job.resized.width,
-                             job.sourceSize.height / job.resized.height);
-  if (ratio < kLeastHalvedRatio || !resizeByHalving(job, *layout, ratio)) resizeBilinear(job);
 }
 
 }  // namespace
@@ -194,6 +180,16 @@ bool resizeBilinear(const BilinearJob& job) {
     return resize("nx_bilinear_sg", job, Threads::Caller);
   }
   return resize("nx_bilinear", job, Threads::Pool);
+}
+
+bool resizeBilinearInSteps(const BilinearJob& job) {
+  constexpr int kLeastHalvedRatio = 4;
+  const auto layout = bilinearLayoutOf(job.colorType);
+  if (!checkSizes(job.sourceSize, job.resized) || !layout) return false;
+  const int ratio = std::min(job.sourceSize.width / job.resized.width,
+                             job.sourceSize.height / job.resized.height);
+  return (ratio >= kLeastHalvedRatio && resizeByHalving(job, *layout, ratio)) ||
+         resizeBilinear(job);
 }
 
 }  // namespace nalvo::transform
@@ -220,5 +216,5 @@ void _nx_bilinear_tp(bilinear_arg* band) {
 
 void nx_bilinear_ex(const uint8_t* src, uint8_t* dst, int32_t srcWidth, int32_t srcHeight,
                     int32_t dstWidth, int32_t dstHeight, uint32_t colorType) {
-  resizeGradually({src, dst, {srcWidth, srcHeight}, {dstWidth, dstHeight}, colorType});
+  resizeBilinearInSteps({src, dst, {srcWidth, srcHeight}, {dstWidth, dstHeight}, colorType});
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "nalvo/transform/request.h"
-#include "transform/bands.h"
+#include "transform/common/bands.h"
 
 // One band of a bilinear resize.
 struct bilinear_arg {
@@ -40,8 +40,8 @@ namespace nalvo::transform {
 struct BilinearJob {
   const uint8_t* source = nullptr;
   uint8_t* destination = nullptr;
-  Size sourceSize;
-  Size resized;
+  Extent sourceSize;
+  Extent resized;
   uint32_t colorType = 0;
   const TransformRequest* request = nullptr;  // overrides the source size and the color type
 };
@@ -49,5 +49,8 @@ struct BilinearJob {
 // nx_bilinear with a result: false when the job was refused or memory ran out, and nothing was
 // written.
 bool resizeBilinear(const BilinearJob& job);
+
+// nx_bilinear_ex with the same result, for a job without a request.
+bool resizeBilinearInSteps(const BilinearJob& job);
 
 }  // namespace nalvo::transform

@@ -1,7 +1,7 @@
 // The bilinear resize of one plane.
 #pragma once
 
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 
 namespace nalvo::transform {
 

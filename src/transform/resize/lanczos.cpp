@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "nalvo/transform/resize.h"
-#include "transform/bands.h"
+#include "transform/common/bands.h"
 #include "transform/resize/lanczos_rows.h"
 
 namespace nalvo::transform {
@@ -19,7 +19,7 @@ constexpr BandFamily kLanczosBands{kResizeLog,
 class Tables {
  public:
   // Returns null, or the log line for the table that could not be allocated.
-  const char* build(Size source, Size resized) {
+  const char* build(Extent source, Extent resized) {
     if (!columns_.positions.allocate(resized.width)) return "iu is null";
     if (!rows_.positions.allocate(resized.height)) return "iv is null";
     lookup_.reset(create_lanczos_lookup());
@@ -61,8 +61,8 @@ class Tables {
   Axis rows_;
 };
 
-LanczosImages packedImages(const uint8_t* source, Size sourceSize, uint8_t* destination,
-                           Size resized, int channels) {
+LanczosImages packedImages(const uint8_t* source, Extent sourceSize, uint8_t* destination,
+                           Extent resized, int channels) {
   return {{source, ptrdiff_t{sourceSize.width} * channels},
           sourceSize,
           {destination, ptrdiff_t{resized.width} * channels},
@@ -76,24 +76,27 @@ bool isAcceptable(const LanczosImages& images) {
          images.channels >= 1 && images.channels <= kLanczosMostChannels;
 }
 
-void resizeWhole(const LanczosImages& images) {
+bool resizeWhole(const LanczosImages& images) {
   Tables tables;
   if (!isAcceptable(images) || tables.build(images.sourceSize, images.destinationSize) != nullptr) {
-    return;
+    return false;
   }
   filterLanczosRows(images, tables.columns(), tables.rows());
+  return true;
 }
 
-void resizePacked(const LanczosImages& images) {
-  if (!isAcceptable(images)) return;
-  const Size source = images.sourceSize;
-  const Size resized = images.destinationSize;
+bool resizePacked(const LanczosImages& images) {
+  if (!isAcceptable(images)) return false;
+  const Extent source = images.sourceSize;
+  const Extent resized = images.destinationSize;
   const BandPlan plan =
       BandPlan::nearest(resized.height, std::max(source.height / resized.height, kUsualBandRows));
   if (plan.count < 2) return resizeWhole(images);
 
   Tables tables;
-  if (const char* failure = tables.build(source, resized)) return kResizeLog.print("%s", failure);
+  if (const char* failure = tables.build(source, resized)) {
+    return kResizeLog.failPrinting(false, failure);
+  }
   const auto describe = [&](lanczos_arg& record, Band band) {
     record = {.sourceWidth = source.width,
               .sourceHeight = source.height,
@@ -113,6 +116,7 @@ void resizePacked(const LanczosImages& images) {
   if (!runBands(kLanczosBands, plan, _resize_lanczos_tp, describe)) {
     filterLanczosRows(images, tables.columns(), tables.rows());
   }
+  return true;
 }
 
 std::optional<Layout> lanczosLayoutOf(uint32_t type) {
@@ -123,6 +127,19 @@ std::optional<Layout> lanczosLayoutOf(uint32_t type) {
 }
 
 }  // namespace
+
+bool resizePlanesByLanczos(Layout layout, const uint8_t* source, Extent sourceSize,
+                           uint8_t* destination, Extent resized) {
+  const PlaneList from(layout, sourceSize);
+  const PlaneList to(layout, resized);
+  bool complete = true;
+  for (int i = 0; i < to.count(); ++i) {
+    complete &= resizePacked({from[i].rowsIn(source), from[i].size, to[i].rowsIn(destination),
+                              to[i].size, to[i].unitBytes});
+  }
+  return complete;
+}
+
 }  // namespace nalvo::transform
 
 using namespace nalvo::transform;
@@ -134,8 +151,8 @@ void nalvo_resize_lanczos(const uint8_t* src, uint8_t* dst, int32_t srcWidth, in
 
 void nalvo_lanczos(const uint8_t* src, uint8_t* dst, int32_t srcWidth, int32_t srcHeight,
                    int32_t dstWidth, int32_t dstHeight, uint32_t type) {
-  const Size sourceSize{srcWidth, srcHeight};
-  const Size resized{dstWidth, dstHeight};
+  const Extent sourceSize{srcWidth, srcHeight};
+  const Extent resized{dstWidth, dstHeight};
   if (src == nullptr || dst == nullptr) return kResizeLog.site(__func__, 702);
   if (sourceSize.isEmpty() || resized.isEmpty()) {
     return kResizeLog.print("orgwdt : %d, orghgt : %d, scldwdt : %d, scldhgt : %d\n", srcWidth,
@@ -143,13 +160,7 @@ void nalvo_lanczos(const uint8_t* src, uint8_t* dst, int32_t srcWidth, int32_t s
   }
   const auto layout = lanczosLayoutOf(type);
   if (!layout) return kResizeLog.print("type : %d\n", static_cast<int>(type));
-
-  const PlaneList from(*layout, sourceSize);
-  const PlaneList to(*layout, resized);
-  for (int i = 0; i < to.count(); ++i) {
-    resizePacked(
-        {from[i].rowsIn(src), from[i].size, to[i].rowsIn(dst), to[i].size, to[i].unitBytes});
-  }
+  resizePlanesByLanczos(*layout, src, sourceSize, dst, resized);
 }
 
 void NxTransformLanczos(const NxImage* src, const NxImage* dst) {

@@ -1,6 +1,7 @@
-// The exported band task of the Lanczos resize.
+// The Lanczos resize behind nalvo_lanczos, and its exported band task.
 #pragma once
 
+#include "transform/common/planes.h"
 #include "transform/resize/lanczos_filter.h"
 
 // One band of a Lanczos resize between packed images. The tables cover the whole destination.
@@ -22,3 +23,12 @@ struct lanczos_arg {
 };
 
 NALVO_EXPORT void _resize_lanczos_tp(lanczos_arg* band);
+
+namespace nalvo::transform {
+
+// For buffers that exist and sizes that are not empty. False when memory ran out, and a plane is
+// left unwritten.
+bool resizePlanesByLanczos(Layout layout, const uint8_t* source, Extent sourceSize,
+                           uint8_t* destination, Extent resized);
+
+}  // namespace nalvo::transform

@@ -1,7 +1,7 @@
 // The Lanczos resize of some destination rows. It allocates nothing, so a band cannot fail.
 #pragma once
 
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 #include "transform/resize/lanczos_filter.h"
 
 namespace nalvo::transform {
@@ -19,9 +19,9 @@ struct LanczosAxis {
 
 struct LanczosImages {
   ConstRows source;
-  Size sourceSize;
+  Extent sourceSize;
   Rows destination;
-  Size destinationSize;  // the rows to write, which may be one band of an image
+  Extent destinationSize;  // the rows to write, which may be one band of an image
   int channels = 1;
 };
 

@@ -15,7 +15,7 @@ SampleCursor nearestSamples(int64_t sourceExtent, int64_t resizedExtent) {
   return {sourceExtent, 2 * sourceExtent, 2 * resizedExtent};
 }
 
-void resizeNearest(const uint8_t* source, uint8_t* out, Size sourceSize, Size resized) {
+void resizeNearest(const uint8_t* source, uint8_t* out, Extent sourceSize, Extent resized) {
   constexpr ptrdiff_t kPixelBytes = 4;
   const ConstRows sourceRows{source, sourceSize.width * kPixelBytes};
   const SampleCursor firstColumn = nearestSamples(sourceSize.width, resized.width);
@@ -37,8 +37,8 @@ using namespace nalvo::transform;
 const uint8_t* nalvo_resize_nearest_rgba8888(const uint8_t* src, uint8_t* dst, int32_t srcWidth,
                                              int32_t srcHeight, int32_t dstWidth,
                                              int32_t dstHeight) {
-  const Size sourceSize{srcWidth, srcHeight};
-  const Size resized{dstWidth, dstHeight};
+  const Extent sourceSize{srcWidth, srcHeight};
+  const Extent resized{dstWidth, dstHeight};
   if (src != nullptr && dst != nullptr && !sourceSize.isEmpty() && !resized.isEmpty()) {
     resizeNearest(src, dst, sourceSize, resized);
   }

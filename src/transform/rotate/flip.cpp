@@ -35,13 +35,10 @@ void flipBand(int mode, const rotate_arg* band) {
 }
 
 // `function` is the exported name that log lines carry.
-int flip(const char* function, uint8_t* image, Size size, uint32_t colorType, int mode,
+int flip(const char* function, uint8_t* image, Extent size, uint32_t colorType, int mode,
          Threads threads) {
   if (image == nullptr || size.isEmpty() || !isFlipMode(mode)) return 0;
-  if (!flippableLayoutOf(colorType)) {
-    kRotateLog.site(function, 412);
-    return 0;
-  }
+  if (!flippableLayoutOf(colorType)) return kRotateLog.fail(0, function, 412);
   runRotateTask(mode == NALVO_FLIP_LEFT_RIGHT ? _nalvo_flip_h : _nalvo_flip_v,
                 {image, nullptr, size.width, size.height, 0, size.height, colorType}, threads);
   return 1;

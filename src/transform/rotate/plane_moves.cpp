@@ -46,7 +46,7 @@ HWY_INLINE void transposeSquare(const From& from, const To& to) {
 }
 
 template <class Unit>
-void transposeUnits(ConstRows from, Rows to, Size size) {
+void transposeUnits(ConstRows from, Rows to, Extent size) {
   constexpr ptrdiff_t kUnit = sizeof(Unit);
   constexpr int kSide = kBlockBytes / kUnit;
   if (size.width < kSide || size.height < kSide) {
@@ -96,13 +96,13 @@ void mirrorRow(const uint8_t* from, uint8_t* to, ptrdiff_t bytes, int unitBytes)
   std::memcpy(to + left, middle + kBlockBytes - rest, rest);
 }
 
-void transposePlaneKernel(ConstRows from, Rows to, Size size, int unitBytes) {
+void transposePlaneKernel(ConstRows from, Rows to, Extent size, int unitBytes) {
   if (unitBytes == 1) return transposeUnits<uint8_t>(from, to, size);
   if (unitBytes == 2) return transposeUnits<uint16_t>(from, to, size);
   transposeUnits<uint32_t>(from, to, size);
 }
 
-void mirrorRowsKernel(ConstRows from, Rows to, Size size, int unitBytes) {
+void mirrorRowsKernel(ConstRows from, Rows to, Extent size, int unitBytes) {
   for (int row = 0; row < size.height; ++row) {
     mirrorRow(from[row], to[row], static_cast<ptrdiff_t>(size.width) * unitBytes, unitBytes);
   }
@@ -146,11 +146,11 @@ HWY_EXPORT(swapBytesKernel);
 HWY_EXPORT(transposeFourByFourKernel);
 HWY_EXPORT(mirrorFourByFourKernel);
 
-void transposePlane(ConstRows from, Rows to, Size size, int unitBytes) {
+void transposePlane(ConstRows from, Rows to, Extent size, int unitBytes) {
   HWY_DYNAMIC_DISPATCH(transposePlaneKernel)(from, to, size, unitBytes);
 }
 
-void mirrorRows(ConstRows from, Rows to, Size size, int unitBytes) {
+void mirrorRows(ConstRows from, Rows to, Extent size, int unitBytes) {
   HWY_DYNAMIC_DISPATCH(mirrorRowsKernel)(from, to, size, unitBytes);
 }
 

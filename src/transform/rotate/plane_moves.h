@@ -1,15 +1,15 @@
 // The vector moves that every rotation and mirror is made of. Units are 1, 2 or 4 bytes.
 #pragma once
 
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 
 namespace nalvo::transform {
 
 // Column c of the `size` units at `from` becomes row c of `to`.
-void transposePlane(ConstRows from, Rows to, Size size, int unitBytes);
+void transposePlane(ConstRows from, Rows to, Extent size, int unitBytes);
 
 // Each row of `to` gets the units of that row of `from` in reverse order. The two may be the same.
-void mirrorRows(ConstRows from, Rows to, Size size, int unitBytes);
+void mirrorRows(ConstRows from, Rows to, Extent size, int unitBytes);
 
 void swapBytes(uint8_t* first, uint8_t* second, size_t count);
 

@@ -25,7 +25,7 @@ void turnPlane(Turn turn, const Plane& plane, Band band, const uint8_t* image, u
   if (band.rows < 1) return;
   const ptrdiff_t unit = plane.unitBytes;
   const auto [width, height] = plane.size;
-  const Size part{width, band.rows};
+  const Extent part{width, band.rows};
   const ConstRows from = plane.rowsIn(image).from(band.first);
   const Rows to{turned + plane.offset, sizeAfter(turn, plane.size).width * unit};
   switch (turn) {
@@ -57,22 +57,18 @@ auto* taskFor(Turn turn) {
 }
 
 // `function` is the exported name that log lines carry.
-int rotate(const char* function, uint8_t* image, Size size, uint32_t colorType, int degrees,
+int rotate(const char* function, uint8_t* image, Extent size, uint32_t colorType, int degrees,
            Threads threads) {
   const auto turn = turnOf(degrees);
   if (image == nullptr || size.isEmpty() || !turn) return 0;
   const auto layout = layoutOf(colorType);
-  if (!layout) {
-    kRotateLog.site(function, 96);
-    return 0;
-  }
+  if (!layout) return kRotateLog.fail(0, function, 96);
   if (!fitsRotation(*layout, size)) return 0;
 
   const size_t bytes = PlaneList(*layout, size).bytes();
   Buffer<uint8_t> turned;
   if (!turned.allocate(bytes)) {
-    kRotateLog.print("[%s:%d, size : %d]", function, 104, static_cast<int>(bytes));
-    return 0;
+    return kRotateLog.failPrinting(0, "[%s:%d, size : %d]", function, 104, static_cast<int>(bytes));
   }
   preferHugePages(turned.data(), bytes);
   runRotateTask(taskFor(*turn),
@@ -82,7 +78,8 @@ int rotate(const char* function, uint8_t* image, Size size, uint32_t colorType, 
   return 1;
 }
 
-int rotateBySize(const char* function, uint8_t* image, Size size, uint32_t colorType, int degrees) {
+int rotateBySize(const char* function, uint8_t* image, Extent size, uint32_t colorType,
+                 int degrees) {
   if (size.height >= kLeastBandedHeight) {
     return nalvo_fast_rotate(image, size.width, size.height, colorType, degrees);
   }
@@ -98,7 +95,7 @@ std::optional<Turn> turnOf(int64_t degrees) {
   return std::nullopt;
 }
 
-bool fitsRotation(Layout layout, Size size) {
+bool fitsRotation(Layout layout, Extent size) {
   return PlaneList(layout, size).bytes() <=
          static_cast<size_t>(std::numeric_limits<int32_t>::max());
 }

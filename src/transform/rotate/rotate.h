@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/export.h"
-#include "transform/bands.h"
-#include "transform/planes.h"
+#include "transform/common/bands.h"
+#include "transform/common/planes.h"
 
 // One band of a rotation or a mirror.
 struct rotate_arg {
@@ -27,15 +27,10 @@ NALVO_EXPORT void _nalvo_flip_h(rotate_arg* band);
 NALVO_EXPORT void _nalvo_flip_v(rotate_arg* band);
 
 // Each turns a block of 4 x 4 four-byte pixels from the rows s0 to s3 into the rows t0 to t3.
-NALVO_EXPORT void nalvo_rotate_4x4_90_neon(const uint8_t* s0, const uint8_t* s1, const uint8_t* s2,
-                                           const uint8_t* s3, uint8_t* t0, uint8_t* t1, uint8_t* t2,
-                                           uint8_t* t3);
-NALVO_EXPORT void nalvo_rotate_4x4_180_neon(const uint8_t* s0, const uint8_t* s1, const uint8_t* s2,
-                                            const uint8_t* s3, uint8_t* t0, uint8_t* t1,
-                                            uint8_t* t2, uint8_t* t3);
-NALVO_EXPORT void nalvo_rotate_4x4_270_neon(const uint8_t* s0, const uint8_t* s1, const uint8_t* s2,
-                                            const uint8_t* s3, uint8_t* t0, uint8_t* t1,
-                                            uint8_t* t2, uint8_t* t3);
+using BlockRotationFn = void(const uint8_t* s0, const uint8_t* s1, const uint8_t* s2,
+                             const uint8_t* s3, uint8_t* t0, uint8_t* t1, uint8_t* t2, uint8_t* t3);
+NALVO_EXPORT BlockRotationFn nalvo_rotate_4x4_90_neon, nalvo_rotate_4x4_180_neon,
+    nalvo_rotate_4x4_270_neon;
 
 namespace nalvo::transform {
 
@@ -43,10 +38,12 @@ namespace nalvo::transform {
 enum class Turn { Quarter, Half, ThreeQuarters };
 
 std::optional<Turn> turnOf(int64_t degrees);
-constexpr Size sizeAfter(Turn turn, Size size) { return turn == Turn::Half ? size : size.turned(); }
+constexpr Extent sizeAfter(Turn turn, Extent size) {
+  return turn == Turn::Half ? size : size.turned();
+}
 
 // Rotation takes images whose byte size is a signed 32-bit number.
-bool fitsRotation(Layout layout, Size size);
+bool fitsRotation(Layout layout, Extent size);
 
 bool isFlipMode(int mode);
 

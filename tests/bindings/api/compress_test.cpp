@@ -125,6 +125,24 @@ TEST(ResizeCompress, EveryModeKeepsThePicture) {
   }
 }
 
+TEST(ResizeCompress, NeverEncodesAPictureThatTheResizeLeftUnwritten) {
+  const Bytes picture = makeScene(kWidth, kHeight);
+  const TempFile file;
+  const LogCapture quiet;
+  for (uint32_t mode = NALVO_RESIZE_BILINEAR; mode <= NALVO_RESIZE_LANCZOS; ++mode) {
+    const auto run = [&] {
+      return resizeCompressToFile(file.c_str(), picture.data(), kWidth, kHeight, 101, 51,
+                                  NALVO_COLOR_RGBA8888, 95, mode);
+    };
+    failEachAllocation(run, [&](int result, bool failed) {
+      EXPECT_TRUE(result
+                      ? meanDifference(referenceRgba(file.read()).pixels, makeScene(101, 51)) < 12
+                      : failed)
+          << "mode " << mode;
+    });
+  }
+}
+
 TEST(ResizeCompress, RefusesWhatItsTransformCannotRead) {
   const Bytes nv21(outputSize(NALVO_COLOR_NV21, kWidth, kHeight), 128);
   const Bytes rgb565(kWidth * kHeight * 2);

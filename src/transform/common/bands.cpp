@@ -1,5 +1,5 @@
 // The pool behind the band runner.
-#include "transform/bands.h"
+#include "transform/common/bands.h"
 
 #include <algorithm>
 

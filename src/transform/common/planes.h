@@ -13,14 +13,14 @@ constexpr int kNeutralChroma = 128;
 // How many chroma samples serve `lumaSamples` along one axis of a 4:2:0 image.
 constexpr int chromaExtent(int lumaSamples) { return lumaSamples / 2 + lumaSamples % 2; }
 
-struct Size {
+struct Extent {
   int width = 0;
   int height = 0;
 
   constexpr bool isEmpty() const { return width < 1 || height < 1; }
   constexpr size_t area() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
-  constexpr Size chroma() const { return {chromaExtent(width), chromaExtent(height)}; }
-  constexpr Size turned() const { return {height, width}; }
+  constexpr Extent chroma() const { return {chromaExtent(width), chromaExtent(height)}; }
+  constexpr Extent turned() const { return {height, width}; }
 };
 
 // Consecutive rows of an image.
@@ -57,7 +57,7 @@ std::optional<Layout> layoutOf(uint32_t colorType);
 // pair.
 struct Plane {
   size_t offset = 0;
-  Size size;
+  Extent size;
   int unitBytes = 1;
   bool isChroma = false;
 
@@ -73,7 +73,7 @@ struct Plane {
 // The planes of a packed image, in memory order. No 32-bit size can overflow its 64-bit offsets.
 class PlaneList {
  public:
-  PlaneList(Layout layout, Size size);
+  PlaneList(Layout layout, Extent size);
 
   int count() const { return count_; }
   const Plane& operator[](int index) const { return planes_[index]; }
@@ -82,7 +82,7 @@ class PlaneList {
   size_t bytes() const { return bytes_; }
 
  private:
-  void append(Size size, int unitBytes);
+  void append(Extent size, int unitBytes);
 
   std::array<Plane, 3> planes_;
   int count_ = 0;
@@ -94,11 +94,11 @@ struct SourcePlanes {
   std::array<const uint8_t*, 3> data{};
 
   // The planes of an image that lies in one buffer; none for a null buffer or an empty size.
-  static SourcePlanes packed(const uint8_t* image, Layout layout, Size size);
+  static SourcePlanes packed(const uint8_t* image, Layout layout, Extent size);
   bool isComplete(Layout layout) const;
 };
 
 // Paints an image black: zero bytes, and neutral chroma where it has chroma planes.
-void clearToBlack(uint8_t* image, Layout layout, Size size);
+void clearToBlack(uint8_t* image, Layout layout, Extent size);
 
 }  // namespace nalvo::transform

@@ -11,8 +11,8 @@
 #include "core/export.h"
 #include "core/memory.h"
 #include "core/thread_pool.h"
-#include "transform/logs.h"
-#include "transform/planes.h"
+#include "transform/common/logs.h"
+#include "transform/common/planes.h"
 
 // Sleeps the calling thread.
 NALVO_EXPORT void nx_sleep(uint32_t microseconds);

@@ -1,5 +1,5 @@
 // The planes of each layout.
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ std::optional<Layout> layoutOf(uint32_t colorType) {
   }
 }
 
-PlaneList::PlaneList(Layout layout, Size size) {
+PlaneList::PlaneList(Layout layout, Extent size) {
   switch (layout) {
     case Layout::TwoBytes:
       append(size, 2);
@@ -50,12 +50,12 @@ PlaneList::PlaneList(Layout layout, Size size) {
   }
 }
 
-void PlaneList::append(Size size, int unitBytes) {
+void PlaneList::append(Extent size, int unitBytes) {
   planes_[count_] = {bytes_, size, unitBytes, count_ > 0};
   bytes_ += planes_[count_++].bytes();
 }
 
-SourcePlanes SourcePlanes::packed(const uint8_t* image, Layout layout, Size size) {
+SourcePlanes SourcePlanes::packed(const uint8_t* image, Layout layout, Extent size) {
   SourcePlanes source;
   if (image == nullptr || size.isEmpty()) return source;
   const PlaneList planes(layout, size);
@@ -68,7 +68,7 @@ bool SourcePlanes::isComplete(Layout layout) const {
   return std::find(data.begin(), end, nullptr) == end;
 }
 
-void clearToBlack(uint8_t* image, Layout layout, Size size) {
+void clearToBlack(uint8_t* image, Layout layout, Extent size) {
   for (const Plane& plane : PlaneList(layout, size)) {
     std::memset(image + plane.offset, plane.isChroma ? kNeutralChroma : 0, plane.bytes());
   }

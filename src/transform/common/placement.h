@@ -4,17 +4,17 @@
 #include <algorithm>
 
 #include "nalvo/transform/request.h"
-#include "transform/planes.h"
+#include "transform/common/planes.h"
 
 namespace nalvo::transform {
 
 struct Placement {
-  Size canvas;
+  Extent canvas;
   int x = 0;
   int y = 0;
 
   // The placement that a request asks for; without one the image is its own canvas.
-  static Placement of(const TransformRequest* request, Size resized) {
+  static Placement of(const TransformRequest* request, Extent resized) {
     if (request == nullptr) return {resized};
     return {{request->canvasWidth, request->canvasHeight}, request->offsetX, request->offsetY};
   }
@@ -23,7 +23,7 @@ struct Placement {
   bool isInside() const { return x >= 0 && y >= 0 && x <= canvas.width && y <= canvas.height; }
 
   // The part of the image that the canvas shows. The placement must be inside.
-  Size visiblePart(Size resized) const {
+  Extent visiblePart(Extent resized) const {
     return {std::min(resized.width, canvas.width - x), std::min(resized.height, canvas.height - y)};
   }
 };
