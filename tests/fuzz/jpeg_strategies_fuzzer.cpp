@@ -14,7 +14,15 @@ using test::SourceKind;
 
 constexpr uint64_t kMostPixels = 600 * 1200;
 
-enum Road : uint8_t { kRegions, kBands, kContextBands, kParallel, kAdaptor, kRoadCount };
+enum Road : uint8_t {
+  kRegions,
+  kBands,
+  kContextBands,
+  kParallel,
+  kAdaptor,
+  kLargeSource,
+  kRoadCount
+};
 
 struct Request {
   const Bytes& file;
@@ -130,6 +138,31 @@ void fuzzParallel(Input& input, const Request& request) {
   }
 }
 
+// Scanners only start on megabytes, so the end of the file is repeated until it has them. Whatever
+// their guesses make of it, the pixels must be those of a single decoder.
+void fuzzLargeSource(Input& input, const ImageInfo& info) {
+  constexpr size_t kSourceBytes = 1'700'000;
+  if (info.width < 512 || info.height < 512 || info.restartInterval != 0 || info.progressive)
+    return;
+  Bytes file = input.file();
+  const ByteSpan tail = ByteSpan(input.file()).last(file.size() / 2 + 1);
+  while (file.size() < kSourceBytes) file.insert(file.end(), tail.begin(), tail.end());
+
+  const uint32_t sampleSize = input.oneOf<uint32_t>({8, 4, 16});
+  const test::JpegRequest request = {(info.width + sampleSize / 2) / sampleSize,
+                                     (info.height + sampleSize / 2) / sampleSize};
+  const auto decode = [&](auto entry) {
+    const Source source(file);
+    ImageInfo probed;
+    NALVODRUV_Parser(source.job(), &probed);
+    Bytes pixels = bufferFor(request.colorType, request.width, request.height);
+    return entry(source.job(), pixels.data(), request.width, request.height) ? pixels : Bytes{};
+  };
+  const Bytes parallel = decode([](auto... args) { return NALVODRUV_PDecodeJPEG(args..., 8); });
+  const Bytes single = parallel.empty() ? Bytes{} : decode(NALVODRUV_DecodeJPEG);
+  if (!single.empty() && parallel != single) std::abort();
+}
+
 void fuzzAdaptor(Input& input, const Request& request, const ImageInfo& info) {
   const Source source(request.file, chooseKind(input), request.colorType, request.options);
   DecInfo* job = source.job();
@@ -146,6 +179,20 @@ Bytes makeLargeFlatJpeg(uint32_t height, const std::string& switches) {
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<uint8_t>(i / 3 / 512 / 64 * 23 + i % 3 * 60);
   return test::compressJpeg(pixels, 512, height, 3, "-optimize " + switches);
+}
+
+// Dense data that may be repeated at will: it has no end marker, and no DC difference but 0.
+Bytes makeEndlessJpeg() {
+  std::string table = "255";
+  for (int i = 1; i < 64; ++i) table += " 1";
+  const test::TempFile tables(Bytes(table.begin(), table.end()));
+  Bytes pixels = test::randomBytes(size_t{512} * 8 * 3);
+  for (uint8_t& sample : pixels) sample = 96 + sample / 4;
+  Bytes jpeg = test::compressJpeg(pixels, 512, 8, 3,
+                                  "-optimize -sample 1x1 -qslots 0 -qtables " + tables.path());
+  storeBe16(&jpeg[test::findMarker(jpeg, Marker::Sof0) + 5], 1120);
+  jpeg.resize(jpeg.size() - 2);
+  return jpeg;
 }
 
 }  // namespace
@@ -172,6 +219,8 @@ void makeSeeds(Seeds& seeds) {
     seeds.add(makeLargeFlatJpeg(656, switches), Bytes{kParallel});
     seeds.add(makeLargeFlatJpeg(520, switches), Bytes{kParallel, 0, 0, 3});
   }
+  seeds.add(makeEndlessJpeg(), Bytes{kLargeSource, 0});
+  seeds.add(makeEndlessJpeg(), Bytes{kLargeSource, 1});
   seeds.addCorpus("jpeg", "", 8192);
 }
 
@@ -182,6 +231,7 @@ void runOne(Input& input) {
   if (!isJpeg || uint64_t{info.width} * info.height > kMostPixels) return;
 
   const auto road = static_cast<Road>(input.byte() % kRoadCount);
+  if (road == kLargeSource) return fuzzLargeSource(input, info);
   const uint32_t colorType = input.oneOf<uint32_t>({7, 0, 2, 3, 4, 5, 8, 9, 14, 15, 17, 18, 19});
   const uint32_t options =
       input.oneOf<uint32_t>({0, 0, 0, 0, 0x2, 0x4, 0x8, 0x100, 0x300, 0x700, 0x1000, 0x2000});

@@ -20,6 +20,13 @@ bool decodeHalves(DecInfo& job, const RegionRequest& request) {
          BandsOutcome::Decoded;
 }
 
+// Without a map to borrow, each part would build its own, or find an EXIF turn for itself.
+bool canSplit(const DecInfo& job) {
+  return hasShareableSource(job) && hasStackedRows(job) &&
+         (usesRegionMap(job) ||
+          !hasOption(job, NALVO_OPTION_KEEP_STATE | NALVO_OPTION_EXIF_ROTATE));
+}
+
 using SplitDecode = bool (*)(DecInfo& job, const RegionRequest& request);
 
 bool decodeOnTwoThreads(DecInfo& job, const RegionRequest& request, SplitDecode split) {
@@ -29,13 +36,12 @@ bool decodeOnTwoThreads(DecInfo& job, const RegionRequest& request, SplitDecode 
   }
   if (!isBandColorType(colorTypeOf(job)) || colorTypeOf(job) == ColorType::Yuyv) return false;
 
-  // Each part would find the EXIF turn for itself, and none has rows below the image.
+  // No part may lie below the image.
   RegionRequest inside = request;
-  inside.region.height = std::min(
-      request.region.height, request.size.height - std::min(request.region.y, request.size.height));
-  const bool mayTurn = hasOption(job, NALVO_OPTION_EXIF_ROTATE) && !usesRegionMap(job);
-  const bool splits = hasShareableSource(job) && hasStackedRows(job) && !mayTurn &&
-                      !regionMapFailed(job) && inside.region.height >= kFewestRowsToSplit;
+  const uint32_t rowsBelowTop =
+      request.size.height - std::min(request.region.y, request.size.height);
+  inside.region.height = std::min(request.region.height, rowsBelowTop);
+  const bool splits = inside.region.height >= kFewestRowsToSplit && canSplit(job);
 
   // When the split fails, one decoder has the last word on the whole region.
   return (splits && split(job, inside)) || decodeOnOneThread(job, request);
