@@ -4,6 +4,7 @@
 #include "fuzz/support/fuzzer.h"
 #include "nalvo/probe.h"
 #include "support/jpeg_fixtures.h"
+#include "support/pictures.h"
 
 namespace nalvo::fuzz {
 namespace {
