@@ -120,7 +120,7 @@ class NalvoDngDecoder : public Container, public RawModel {
   // area. False when the region misses the image.
   bool setRDArea(decInfo& request);
   void getRegionStage1Image(const NalvoDngImage& raw);
-  // False when opcodes have trimmed all of the region away.
+  // Settles which part of the render is the region. False when opcodes have trimmed it away.
   bool finalizeImageByRD();
 
   // ---- The pipeline (decoder_stages.cpp). The steps that answer give false when cancelled. ----

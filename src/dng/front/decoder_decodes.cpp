@@ -200,10 +200,8 @@ bool NalvoDngDecoder::developStage1() {
 
 bool NalvoDngDecoder::finalizeImageByRD() {
   if (!region_) return true;
-  const NalvoDngRect visible = region_->visible & render_->bounds();
-  if (visible.isEmpty()) return false;
-  render_->doTrim(visible);
-  return true;
+  region_->visible = region_->visible & render_->bounds();
+  return !region_->visible.isEmpty();
 }
 
 // From the rendered image to the caller's pixels, which are 0.
@@ -214,7 +212,7 @@ bool NalvoDngDecoder::deliver(uint8_t* pixels, decInfo& request) {
   }
   const RgbaCanvas canvas = canvasOf(pixels, request);
   if (region_) {
-    canvas.draw(rowsOf(*render_, render_->bounds()), region_->outputRow, region_->outputCol);
+    canvas.draw(rowsOf(*render_, region_->visible), region_->outputRow, region_->outputCol);
   } else if (!drawCrop(canvas)) {
     return false;
   }
