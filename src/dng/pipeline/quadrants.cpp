@@ -29,8 +29,9 @@ void runOnQuadrants(const NalvoDngRect& bounds,
     }
   };
 
-  std::array<std::thread, kQuadrants> threads;
-  for (size_t index = 0; index < kQuadrants; ++index) {
+  // The caller takes the last quadrant, which is empty only when all are, instead of idling.
+  std::array<std::thread, kQuadrants - 1> threads;
+  for (size_t index = 0; index < threads.size(); ++index) {
     if (quadrants[index].isEmpty()) continue;
     try {
       threads[index] = std::thread(run, index);
@@ -38,6 +39,7 @@ void runOnQuadrants(const NalvoDngRect& bounds,
       run(index);  // No thread is to be had.
     }
   }
+  if (!quadrants.back().isEmpty()) run(kQuadrants - 1);
   for (std::thread& thread : threads) {
     if (thread.joinable()) thread.join();
   }

@@ -12,7 +12,7 @@ namespace nalvo::dng {
 namespace {
 
 TEST(Quadrants, CoverTheAreaEvenWhenAThreadCannotStart) {
-  for (const NalvoDngRect bounds : {NalvoDngRect{0, 0, 5, 7}, NalvoDngRect{0, 0, 1, 1}}) {
+  for (const NalvoDngRect bounds : {NalvoDngRect{0, 0, 5, 7}, NalvoDngRect{0, 0, 1, 2}}) {
     const auto run = [&] {
       std::atomic<uint32_t> pixels = 0;
       runOnQuadrants(bounds,
