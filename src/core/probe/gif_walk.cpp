@@ -1,21 +1,16 @@
 // Walks the blocks of a GIF to count its images and sum their delays.
 #include <algorithm>
 
+#include "core/gif_blocks.h"
 #include "core/probe/probe.h"
 
 namespace nalvo {
 namespace {
 
-constexpr int32_t kScreenHeaderSize = 13;
-constexpr int32_t kImageDescriptorSize = 9;
-constexpr uint8_t kImageSeparator = 0x2C;
-constexpr uint8_t kExtensionIntroducer = 0x21;
-constexpr uint8_t kTrailer = 0x3B;
-constexpr uint8_t kGraphicControlLabel = 0xF9;
-constexpr uint8_t kGraphicControlSize = 4;
+using namespace gif_blocks;
 
 bool skipColorTable(StreamReader& reader, uint8_t flags) {
-  return !(flags & 0x80) || reader.skip(3u << ((flags & 7) + 1));
+  return colorCountOf(flags) == 0 || reader.skip(colorCountOf(flags) * 3);
 }
 
 bool skipSubBlocks(StreamReader& reader) {

@@ -5,22 +5,14 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/gif_blocks.h"
 
 using namespace nalvo;
 using namespace nalvo::formats::gif;
+using namespace nalvo::gif_blocks;
 
 namespace {
 
-constexpr uint8_t kImageSeparator = 0x2C;
-constexpr uint8_t kExtensionIntroducer = 0x21;
-constexpr uint8_t kTrailer = 0x3B;
-constexpr uint8_t kGraphicControlLabel = 0xF9;
-
-constexpr uint32_t kHeaderSize = 13;
-constexpr uint32_t kDescriptorSize = 9;
-constexpr uint32_t kControlSize = 4;
-
-constexpr uint8_t kHasColorTable = 0x80;
 constexpr uint8_t kInterlaced = 0x40;
 constexpr uint8_t kHasTransparency = 0x01;
 
@@ -32,8 +24,8 @@ bool isSignature(const uint8_t* bytes) {
 
 // Reads the colour table that `flags` may announce.
 bool readColorMap(GIFDecoderInfo& window, uint8_t flags, ColorType type, ColorMap& map) {
-  if (!(flags & kHasColorTable)) return true;
-  const uint32_t count = 2u << (flags & 7);
+  const uint32_t count = colorCountOf(flags);
+  if (count == 0) return true;
   const uint8_t* triplets = window.take(count * 3);
   if (triplets) map.load(triplets, count, type);
   return triplets != nullptr;
@@ -53,8 +45,8 @@ bool readExtension(GIFDecoderInfo& window, Control& control) {
   if (*label != kGraphicControlLabel) return skipSubBlocks(window);
 
   // The fields stand between their length and the terminator.
-  const uint8_t* block = window.take(1 + kControlSize + 1);
-  if (!block || block[0] != kControlSize) return false;
+  const uint8_t* block = window.take(1 + kGraphicControlSize + 1);
+  if (!block || block[0] != kGraphicControlSize) return false;
   const uint8_t flags = block[1];
   control = {.disposal = static_cast<Disposal>(flags >> 2 & 7),
              .transparentIndex = flags & kHasTransparency ? block[4] : kNoTransparency,
@@ -63,14 +55,14 @@ bool readExtension(GIFDecoderInfo& window, Control& control) {
 }
 
 bool readDescriptor(GIFDecoderInfo& window, GIFInfo& gif) {
-  const uint8_t* fields = window.take(kDescriptorSize);
+  const uint8_t* fields = window.take(kImageDescriptorSize);
   if (!fields) return false;
   const uint8_t flags = fields[8];
   gif.frame = {.left = loadLe16(fields),
                .top = loadLe16(fields + 2),
                .size = {loadLe16(fields + 4), loadLe16(fields + 6)},
                .interlaced = (flags & kInterlaced) != 0,
-               .hasLocalMap = (flags & kHasColorTable) != 0};
+               .hasLocalMap = colorCountOf(flags) > 0};
   return readColorMap(window, flags, gif.colorType, gif.localMap);
 }
 
@@ -121,7 +113,7 @@ int DRUVI_ParseGIFHeader(GIFDecoderInfo* window, GIFInfo* gif) {
   NALVODRUV_Seek_IO(window->io, 0, SEEK_SET);
   window->available = 0;
   gif->cursor = Cursor::BetweenBlocks;
-  const uint8_t* header = window->take(kHeaderSize);
+  const uint8_t* header = window->take(kScreenHeaderSize);
   if (!header || !isSignature(header)) return 0;
   gif->screen = {loadLe16(header + 6), loadLe16(header + 8)};
   gif->backgroundIndex = header[11];
