@@ -51,14 +51,18 @@ NALVO_API int decodeRegionCancel(RegionDecoderHandle* decoder);
 /** Frees a handle. Returns 1, but 0 after freeing a DNG handle and for what it cannot free. */
 NALVO_API int recycle(RegionDecoderHandle* decoder);
 
-/** The image's size, or 0. For a DNG it is the raw image's, not its default crop's. */
+/** The image's width, or 0. For a DNG it is the raw image's, not its default crop's. */
 NALVO_API uint32_t getWidth(const RegionDecoderHandle* decoder);
+/** Its height, likewise. */
 NALVO_API uint32_t getHeight(const RegionDecoderHandle* decoder);
 
-/** The default crop of a DNG; 0 for other kinds. */
+/** The left edge of a DNG's default crop; 0 for other kinds. */
 NALVO_API uint32_t getCropOriginX(const RegionDecoderHandle* decoder);
+/** Its top edge. */
 NALVO_API uint32_t getCropOriginY(const RegionDecoderHandle* decoder);
+/** Its width. */
 NALVO_API uint32_t getCropSizeWidth(const RegionDecoderHandle* decoder);
+/** Its height. */
 NALVO_API uint32_t getCropSizeHeight(const RegionDecoderHandle* decoder);
 
 /** The camera make of a DNG, which lives as long as the handle; null for other kinds. */

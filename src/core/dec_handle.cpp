@@ -35,8 +35,17 @@ bool attachSource(ruv_dec_handle& record, const void* source, int64_t size, IOKi
 bool rebuildSource(const ruv_dec_handle& record, IOHandle& io) {
   // A progressive decode may have turned a stream into memory.
   if (kindOf(io) == IOKind::OwnedMemory && io.source != record.source) NALVODRUV_OsFree(io.source);
-  io = {record.kind, record.source, record.file, record.size,   0,          0,
-        kWindowSize, record.read,   record.skip, record.rewind, io.pathCopy};
+  io = {.kind = record.kind,
+        .source = record.source,
+        .file = record.file,
+        .size = record.size,
+        .position = 0,
+        .startOffset = 0,
+        .blockSize = kWindowSize,
+        .read = record.read,
+        .skip = record.skip,
+        .rewind = record.rewind,
+        .pathCopy = io.pathCopy};
   if (kindOf(io) != IOKind::Path) return true;
   if (!io.file) return false;
   if (!io.pathCopy) io.pathCopy = duplicateText(static_cast<const char*>(record.source));

@@ -30,13 +30,13 @@ void leaveFamily(DecInfo& job) {
   for (DecInfo* child : job.family.children) {
     if (child) child->family.parent = nullptr;
   }
-  if (!job.family.parent) return;
+  // A parent does not know a child that found no free slot, and may have ended without telling it.
+  const uint32_t index = job.family.indexInParent;
+  if (!job.family.parent || index >= NALVO_MAX_CHILDREN) return;
 
-  // A child that found no free slot has an index that belongs to another.
   DecFamily& family = job.family.parent->family;
   const MutexLock lock(family.mutex);
-  const uint32_t index = job.family.indexInParent;
-  if (index < NALVO_MAX_CHILDREN && family.children[index] == &job) {
+  if (family.children[index] == &job) {
     family.children[index] = nullptr;
     --family.childCount;
   }
@@ -73,9 +73,9 @@ void nalvo::adoptChild(DecInfo& parent, DecInfo& child) {
   ++family.childrenMade;
   storeRelaxed(child.cancelState, loadRelaxed(parent.cancelState));
   DecInfo** slot = std::find(std::begin(family.children), std::end(family.children), nullptr);
+  child.family.indexInParent = slot - family.children;
   if (slot == std::end(family.children)) return;
   *slot = &child;
-  child.family.indexInParent = slot - family.children;
   ++family.childCount;
 }
 

@@ -47,8 +47,9 @@ bool readSegmentSize(StreamReader& reader, uint32_t& size, const SkipLog& log) {
   if (!reader.fill(kLengthFieldSize)) return failAt(log.function, log.noLength);
   const int length = reader.takeBe16();
   if (length < kLengthFieldSize) {
-    if (log.badLength != 0)
+    if (log.badLength != 0) {
       kJpegLog.print("[%s:%d, length : %d]", log.function, log.badLength, length);
+    }
     return false;
   }
   size = length - kLengthFieldSize;

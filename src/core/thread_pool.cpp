@@ -37,8 +37,10 @@ bool startWorkers(nx_threadpool& pool, int32_t count) {
   if (count > UINT16_MAX || !threads.allocate(count)) return false;
   pool.threads = threads.release();
   for (; pool.threadCount < count; ++pool.threadCount) {
-    if (pthread_create(&pool.threads[pool.threadCount], nullptr, nx_threadpool_worker, &pool) != 0)
+    if (pthread_create(&pool.threads[pool.threadCount], nullptr, nx_threadpool_worker, &pool) !=
+        0) {
       return false;
+    }
   }
   return true;
 }
@@ -90,8 +92,9 @@ void* nx_threadpool_shutdown(void* argument) {
     pool->stopping = 1;
     pthread_cond_broadcast(&pool->taskPending);
   }
-  for (const pthread_t thread : std::span(pool->threads, pool->threadCount))
+  for (const pthread_t thread : std::span(pool->threads, pool->threadCount)) {
     pthread_join(thread, nullptr);
+  }
   std::free(pool->threads);
   return nullptr;
 }

@@ -44,8 +44,9 @@ class TiffView {
 
   // Takes the byte order from a leading "II" or "MM".
   static std::optional<TiffView> fromHeader(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != bytes[1] || (bytes[0] != 'I' && bytes[0] != 'M'))
+    if (bytes.size() < 2 || bytes[0] != bytes[1] || (bytes[0] != 'I' && bytes[0] != 'M')) {
       return std::nullopt;
+    }
     return TiffView(bytes, bytes[0] == 'I');
   }
 

@@ -21,8 +21,9 @@ ptrdiff_t openFileCount() {
 TEST(DecInfo, ChildrenAndParentsEndInAnyOrder) {
   DecInfoPtr parent = makeJob();
   std::vector<DecInfoPtr> children;
-  for (int i = 0; i <= NALVO_MAX_CHILDREN; ++i)
+  for (int i = 0; i <= NALVO_MAX_CHILDREN; ++i) {
     adoptChild(*parent, *children.emplace_back(makeJob()));
+  }
 
   children.pop_back();  // It had no slot, and must not clear another's.
   EXPECT_EQ(parent->family.children[0], children[0].get());
@@ -34,6 +35,7 @@ TEST(DecInfo, ChildrenAndParentsEndInAnyOrder) {
   adoptChild(*parent, *children.emplace_back(makeJob()));
   EXPECT_TRUE(isCancelled(*children.back()));
 
+  adoptChild(*parent, *children.emplace_back(makeJob()));  // No slot, and it outlives its parent.
   parent.reset();
   EXPECT_EQ(children[0]->family.parent, nullptr);
 }

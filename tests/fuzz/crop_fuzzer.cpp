@@ -32,8 +32,9 @@ void runOne(Input& input) {
   const MallocPtr<uint8_t> crop(
       NxCropEncoderByteArray(file.data(), file.size(), &size, left, right, top, bottom));
   if (!crop) return;
-  if (NalvoGetImageInfoFromBuffer(crop.get(), 0, size, &width, &height) != NALVO_IMAGE_JPEG)
+  if (NalvoGetImageInfoFromBuffer(crop.get(), 0, size, &width, &height) != NALVO_IMAGE_JPEG) {
     std::abort();
+  }
   Bytes pixels(size_t{width} * height * 4);
   if (!NalvoDecodeBuffer(crop.get(), pixels.data(), size, NALVO_COLOR_RGBA8888, 1)) std::abort();
 }

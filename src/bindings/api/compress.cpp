@@ -56,8 +56,9 @@ int resizeCompressToFile(const char* path, const uint8_t* pixels, uint32_t width
     return 0;
   }
   rgba8888_to_cbcr21(width, height, pixels, converted.data());
-  if (!resize(ResizeMode{mode}, ColorType::Nv21, converted.data(), from, resized.data(), to))
+  if (!resize(ResizeMode{mode}, ColorType::Nv21, converted.data(), from, resized.data(), to)) {
     return 0;
+  }
   converted.reset();
   return compressToFile(path, resized.data(), newWidth, newHeight, NALVO_COLOR_NV21, quality);
 }

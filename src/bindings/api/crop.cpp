@@ -54,7 +54,10 @@ struct Destination {
   Destination& operator=(const Destination&) = delete;
 
   // An encoder takes the size as the block's capacity, and leaves the JPEG's length in it.
-  int64_t* rewind() { return &(size = kFirstBlockSize); }
+  int64_t* rewind() {
+    size = kFirstBlockSize;
+    return &size;
+  }
 };
 
 Edges moveOntoGrid(Edges edges, Size image) {
@@ -72,16 +75,20 @@ Edges moveOntoGrid(Edges edges, Size image) {
 std::optional<ColorType> losslessLayout(const jpeg::JpegInfo& jpeg) {
   const jpeg::Frame& frame = jpeg.frame;
   if (frame.isProgressive() || frame.colorSpace != jpeg::ColorSpace::YCbCr ||
-      frame.firstScanIsPartial() || frame.maxH > 2 || frame.maxV > 2)
+      frame.firstScanIsPartial() || frame.maxH > 2 || frame.maxV > 2) {
     return std::nullopt;
+  }
   for (uint32_t index = 0; index < frame.componentCount; ++index) {
     const jpeg::ComponentInfo& component = frame.components[index];
     const auto& table = jpeg.tables.quant[component.quantTableNumber];
-    if (jpeg.scan.components[index].index != index || (index > 0 && component.h * component.v != 1))
+    if (jpeg.scan.components[index].index != index ||
+        (index > 0 && component.h * component.v != 1)) {
       return std::nullopt;
+    }
     if (component.quantTableNumber > 1 || !table ||
-        *std::max_element(table->begin(), table->end()) > UINT8_MAX)
+        *std::max_element(table->begin(), table->end()) > UINT8_MAX) {
       return std::nullopt;
+    }
   }
   constexpr ColorType kBySampling[2][2] = {{ColorType::Yuv444, ColorType::YuvH1V2},
                                            {ColorType::YuvH2V1, ColorType::I420}};
@@ -102,13 +109,15 @@ CropEncoder* openCropEncoder(Destination& to, DecRegion crop, ColorType layout,
                                                            crop.height, code, /*toMemory=*/0)
                                  : njpeg_crop_encoder_init(to.block, to.rewind(), crop.width,
                                                            crop.height, code, /*toMemory=*/1);
-  if (!encoder && to.path)
+  if (encoder) return encoder;
+  if (to.path) {
     sites.fail("[%s:%d] - fail create encoding info out_file : %s, width : %d, height : %d",
                sites.noEncoder, to.path, crop.width, crop.height);
-  if (!encoder && !to.path)
+  } else {
     sites.fail("[%s:%d] - fail create encoding info width : %d, height : %d", sites.noEncoder,
                crop.width, crop.height);
-  return encoder;
+  }
+  return nullptr;
 }
 
 bool copyCoefficients(DecInfo& job, DecRegion crop, CropEncoder* encoder, Destination& to) {
@@ -117,9 +126,8 @@ bool copyCoefficients(DecInfo& job, DecRegion crop, CropEncoder* encoder, Destin
   job.jpeg.cropEncoder = encoder;
   const bool decoded = NALVODRUV_DecodeJPEG(&job, &noPixels, job.imageWidth, job.imageHeight);
   job.jpeg.cropEncoder = nullptr;
-  return njpeg_crop_encoder_destroy(encoder, to.path ? nullptr : &to.block,
-                                    to.path ? nullptr : &to.size) &&
-         decoded;
+  const bool finished = njpeg_crop_encoder_destroy(encoder, &to.block, &to.size);
+  return decoded && finished;
 }
 
 bool decodeI420(DecInfo& job, DecRegion region, Buffer<uint8_t>& pixels) {
@@ -165,10 +173,12 @@ bool crop(Location from, Destination& to, Edges asked, const Sites& sites) {
   }
   if (!to.path && !to.block) return false;
   OpenedImage image;
-  if (image.openInPlace(from, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened)
+  if (image.openInPlace(from, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened) {
     return sites.fail("[%s:%d] - fail create decinfo", sites.noJob);
-  if (image.type() != ImageType::Jpeg)
+  }
+  if (image.type() != ImageType::Jpeg) {
     return sites.fail("[%s:%d] - input file type is not jpeg", sites.notJpeg);
+  }
 
   const auto [left, right, top, bottom] = moveOntoGrid(asked, image.size());
   if (right - left < kGrid || bottom - top < kGrid) {
@@ -190,8 +200,8 @@ bool crop(Location from, Destination& to, Edges asked, const Sites& sites) {
 }
 
 bool areOneFile(const char* path, const char* other) {
-  struct stat first {
-  }, second{};
+  struct stat first {};
+  struct stat second {};
   return stat(path, &first) == 0 && stat(other, &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
@@ -200,8 +210,9 @@ bool areOneFile(const char* path, const char* other) {
 bool replaceFile(const char* path, std::span<const uint8_t> bytes) {
   char target[PATH_MAX], temporary[PATH_MAX + 8];
   struct stat status {};
-  if (!realpath(path, target) || stat(target, &status) != 0 || access(target, W_OK) != 0)
+  if (!realpath(path, target) || stat(target, &status) != 0 || access(target, W_OK) != 0) {
     return false;
+  }
   std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", target);
   const int file = mkstemp(temporary);
   if (file < 0) return false;
@@ -217,9 +228,10 @@ bool replaceFile(const char* path, std::span<const uint8_t> bytes) {
 
 int NxCropEncoder(const char* inPath, const char* outPath, int32_t left, int32_t right, int32_t top,
                   int32_t bottom) {
-  if (!inPath || !outPath)
+  if (!inPath || !outPath) {
     return kFileSites.fail("[%s:%d] - in_file : %s, out_file : %s", 900, inPath ? inPath : "(null)",
                            outPath ? outPath : "(null)");
+  }
   if (!areOneFile(inPath, outPath)) {
     Destination file(outPath);
     return crop({inPath}, file, {left, right, top, bottom}, kFileSites);

@@ -11,6 +11,30 @@ using namespace nalvo::api;
 
 namespace {
 
+int cancelJpeg(void* handle) {
+  auto* job = static_cast<DecInfo*>(handle);
+  return imageTypeOf(*job) == ImageType::Jpeg ? NxDecodeCancel(job) : 0;
+}
+
+// `room` is the size of `pixels`, where we know it. It holds even if the file has changed since.
+bool decodeRaster(Location location, void* pixels, std::optional<Size> room, uint32_t colorType,
+                  DecodeRequest& request, bool parallel) {
+  const auto fail = [](int site) { return kGalleryLog.fail(false, "NxDecodeImage", site); };
+  OpenedImage image;
+  const OpenedImage::Result opened = image.open(location, colorType);
+  if (opened == OpenedImage::Result::NoMemory) return fail(163);
+  if (opened == OpenedImage::Result::NoJob) return fail(190);
+  if (opened != OpenedImage::Result::Opened) return false;
+
+  // The PNG decoder does not work on the job, so a cancel could not reach it.
+  std::optional<ActiveDecode> active;
+  if (image.type() != ImageType::Unknown && image.type() != ImageType::Png) {
+    active.emplace(request, &image.job(), cancelJpeg);
+  }
+  const Size output = room.value_or(sampledToNearest(image.size(), request.sampleSize));
+  return image.decode(pixels, output, request.sampleSize, parallel) || fail(264);
+}
+
 // Reports the size that a decode would: the default crop, kept inside the raw image.
 void measureDng(Location location, DecodeRequest& request) {
   decInfo dng{};
@@ -49,11 +73,11 @@ uint8_t* decodeToNewBuffer(Location location, DecodeRequest* request) {
   const uint32_t colorType = request->colorType;
   Buffer<uint8_t> pixels;
   if (output.empty() ||
-      !pixels.allocateZeroed(imageByteCount(ColorType{colorType}, output.width, output.height)))
+      !pixels.allocateZeroed(imageByteCount(ColorType{colorType}, output.width, output.height))) {
     return nullptr;
+  }
   const bool decoded =
-      NxDecodeImage(location.data, pixels.data(), static_cast<int32_t>(location.length), colorType,
-                    request, /*parallel=*/1);
+      decodeRaster(location, pixels.data(), output, colorType, *request, /*parallel=*/true);
   return decoded ? pixels.release() : nullptr;
 }
 
@@ -61,24 +85,9 @@ uint8_t* decodeToNewBuffer(Location location, DecodeRequest* request) {
 
 int NxDecodeImage(const void* source, void* pixels, int32_t length, uint32_t colorType,
                   DecodeRequest* request, int32_t parallel) {
-  const auto fail = [](int site) { return kGalleryLog.fail(0, "NxDecodeImage", site); };
-  if (!source || !pixels || !request) return fail(134);
-  if (length < 0) return 0;
-
-  OpenedImage image;
-  const OpenedImage::Result opened = image.open({source, static_cast<uint32_t>(length)}, colorType);
-  if (opened == OpenedImage::Result::NoMemory) return fail(163);
-  if (opened == OpenedImage::Result::NoJob) return fail(190);
-  if (opened != OpenedImage::Result::Opened) return 0;
-
-  // The PNG decoder does not work on the job, so a cancel could not reach it.
-  std::optional<ActiveDecode> active;
-  if (image.type() != ImageType::Unknown && image.type() != ImageType::Png) {
-    active.emplace(*request, &image.job(),
-                   [](void* job) { return NxDecodeCancel(static_cast<DecInfo*>(job)); });
-  }
-  const Size output = sampledToNearest(image.size(), request->sampleSize);
-  return image.decode(pixels, output, request->sampleSize, parallel != 0) ? 1 : fail(264);
+  if (!source || !pixels || !request) return kGalleryLog.fail(0, "NxDecodeImage", 134);
+  return length >= 0 && decodeRaster({source, static_cast<uint32_t>(length)}, pixels, std::nullopt,
+                                     colorType, *request, parallel != 0);
 }
 
 uint8_t* decodeFile(const char* path, DecodeRequest* request) {

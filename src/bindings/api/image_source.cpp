@@ -57,8 +57,9 @@ OpenedImage::Result OpenedImage::open(Location location, uint32_t colorType, uin
 
   if (!fileCopy_.allocate(size)) return Result::NoMemory;
   const FilePtr file(NALVODRUV_OsFopen(location.path(), "rb"));
-  if (!file || NALVODRUV_ReadFile(file.get(), fileCopy_.data(), size) != fileCopy_.size())
+  if (!file || NALVODRUV_ReadFile(file.get(), fileCopy_.data(), size) != fileCopy_.size()) {
     return Result::Unreadable;
+  }
   return openInPlace({fileCopy_.data(), static_cast<uint32_t>(size)}, colorType, options);
 }
 

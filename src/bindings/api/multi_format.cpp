@@ -23,8 +23,9 @@ Location inMemory(const uint8_t* buffer, int32_t offset, uint32_t length) {
 
 int probe(const char* function, int site, Location location, const ProbeOutputs& outputs) {
   OpenedImage image;
-  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened)
+  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened) {
     return kLog.fail(0, function, site);
+  }
   if (outputs.width) *outputs.width = image.size().width;
   if (outputs.height) *outputs.height = image.size().height;
   if (outputs.hasIcc) *outputs.hasIcc = image.job().header.hasIccProfile;
@@ -49,8 +50,9 @@ constexpr DecodeForm kBufferOptForm{"NalvoDecodeBufferOpt", true, 726, 743, 834}
 
 int decode(const DecodeForm& form, Location location, void* pixels, uint32_t colorType,
            int32_t sampleSize, uint32_t* options) {
-  if (!location.data || !pixels || (form.takesOptions && !options))
+  if (!location.data || !pixels || (form.takesOptions && !options)) {
     return form.fail(form.argumentSite);
+  }
   OpenedImage image;
   switch (image.open(location, colorType)) {
     case OpenedImage::Result::Opened:
@@ -81,9 +83,10 @@ int decode(const DecodeForm& form, Location location, void* pixels, uint32_t col
 
 int64_t NalvoGetFileSize(const char* path) {
   const FilePtr file(NALVODRUV_OsFopen(path, "rb"));
-  if (!file)
+  if (!file) {
     return kLog.failPrinting(0, "Error : can't file open in getFileSize : %s",
                              path ? path : "(null)");
+  }
   const int64_t size = measureFile(file.get());
   return size > 0 ? size : kLog.failPrinting(0, "Error : Illegal file open in getFileSize");
 }

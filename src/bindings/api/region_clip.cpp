@@ -73,28 +73,33 @@ template <typename Decode>
 ClipResult decodeClipped(const ClipRequest& request, void* pixels, Decode decode) {
   const auto& [bounds, rect, divisor, output, decoded] = request;
   const Rect inside = clip(rect, bounds);
-  if (!pixels || !output || divisor < 1 || rect.empty() || inside.empty())
+  if (!pixels || !output || divisor < 1 || rect.empty() || inside.empty()) {
     return ClipResult::Failed;
+  }
   const Size size{static_cast<uint32_t>(rect.width / divisor),
                   static_cast<uint32_t>(rect.height / divisor)};
-  if (size.empty() || !regionByteCount(*output, size.width, size.height).valid())
+  if (size.empty() || !regionByteCount(*output, size.width, size.height).valid()) {
     return ClipResult::Failed;
+  }
 
   auto* image = static_cast<uint8_t*>(pixels);
-  if (inside == rect && decoded == output)
+  if (inside == rect && decoded == output) {
     return decode(image, inside) ? ClipResult::Decoded : ClipResult::Failed;
+  }
 
   const Rect place{(inside.x - rect.x) / divisor, (inside.y - rect.y) / divisor,
                    inside.width / divisor, inside.height / divisor};
   if (place.empty()) return ClipResult::Decoded;  // Less than one sample lies inside.
   Buffer<uint8_t> part;
-  if (!part.allocateZeroed(regionByteCount(*decoded, place.width, place.height)))
+  if (!part.allocateZeroed(regionByteCount(*decoded, place.width, place.height))) {
     return ClipResult::NoMemory;
+  }
   if (!decode(part.data(), inside)) return ClipResult::Failed;
   if (decoded != output) {
     Buffer<uint8_t> converted;
-    if (!converted.allocate(regionByteCount(*output, place.width, place.height)))
+    if (!converted.allocate(regionByteCount(*output, place.width, place.height))) {
       return ClipResult::NoMemory;
+    }
     rgba8888_to_rgb565(place.width, place.height, part.data(), converted.data());
     part = std::move(converted);
   }
@@ -168,9 +173,11 @@ NALVO_EXPORT int NxDoDecodeRegionStdEx(const uint8_t* image, void* pixels, int32
   if (!image || imageWidth < 1 || imageHeight < 1 || sampleSize < 1) return 0;
   const Size bounds{static_cast<uint32_t>(imageWidth), static_cast<uint32_t>(imageHeight)};
   const auto copyRows = [&](uint8_t* target, Rect inside) {
+    constexpr size_t kPixelSize = packedPixelSize(ColorType::Rgba8888);
+    const size_t rowSize = inside.width * kPixelSize;
     for (int64_t row = 0; row < inside.height; ++row) {
-      std::memcpy(target + row * inside.width * 4,
-                  image + ((inside.y + row) * imageWidth + inside.x) * 4, inside.width * 4);
+      std::memcpy(target + row * rowSize,
+                  image + ((inside.y + row) * imageWidth + inside.x) * kPixelSize, rowSize);
     }
     return true;
   };

@@ -27,11 +27,9 @@ constexpr Sites kNewBufferSites{"decodeRegion", 1321, 1331, 1339, {1374, 1440, 1
 constexpr Sites kCallerBufferSites{"decodeRegion2", 1622, 1632, 1640, {1687, 1777, 1864, 1948}};
 
 Rect unpack(uint64_t leftRight, uint64_t topBottom) {
-  const int64_t left = static_cast<int32_t>(leftRight),
-                right = static_cast<int32_t>(leftRight >> 32);
-  const int64_t top = static_cast<int32_t>(topBottom),
-                bottom = static_cast<int32_t>(topBottom >> 32);
-  return {left, top, right - left, bottom - top};
+  const auto low = [](uint64_t pair) -> int64_t { return static_cast<int32_t>(pair); };
+  const auto length = [low](uint64_t pair) { return low(pair >> 32) - low(pair); };
+  return {low(leftRight), low(topBottom), length(leftRight), length(topBottom)};
 }
 
 bool checkArguments(const RegionDecoderHandle* decoder, const DecodeRequest* request,
@@ -101,8 +99,9 @@ class RegionDecode {
     const Size size = decodedSize();
     Buffer<uint8_t> decoded;
     if (!allocate(decoded, ColorType::Rgba8888, size) ||
-        !decode(decoded.data(), NALVO_REGION_RGBA8888))
+        !decode(decoded.data(), NALVO_REGION_RGBA8888)) {
       return false;
+    }
     nalvo_resize_rgba8888(decoded.data(), pixels, size.width, size.height, output_.width,
                           output_.height);
     return true;
@@ -144,8 +143,9 @@ class RegionDecode {
 uint8_t* decodeRegion(RegionDecoderHandle* decoder, uint64_t leftRight, uint64_t topBottom,
                       DecodeRequest* request) {
   if (!checkArguments(decoder, request, kNewBufferSites)) return nullptr;
-  if (request->colorType == NALVO_COLOR_RGB565 && roadOf(*decoder) != RegionRoad::Jpeg)
+  if (request->colorType == NALVO_COLOR_RGB565 && roadOf(*decoder) != RegionRoad::Jpeg) {
     return nullptr;
+  }
   const Rect rect = unpack(leftRight, topBottom);
   const Size output{static_cast<uint32_t>(rect.width / request->sampleSize),
                     static_cast<uint32_t>(rect.height / request->sampleSize)};

@@ -33,8 +33,9 @@ bool openJpeg(Location location, InstanceInfo& info) {
       location.createJob(NALVO_COLOR_RGBA8888, NALVO_OPTION_KEEP_STATE).release());
   if (!job) return failOpening(86);
   if (probeJob(*job, location, info) != ImageType::Jpeg ||
-      NALVODRUV_ScanHuffmanInfo(job.get()) != 1)
+      NALVODRUV_ScanHuffmanInfo(job.get()) != 1) {
     return failOpening(101);
+  }
   info.handle = job.release();
   return true;
 }
@@ -94,8 +95,9 @@ RegionDecoderHandle* openHandle(Location location, ImageType type, InstanceInfo&
     decoder->secondHandle = info.secondHandle;
   } else {
     info.imageType = static_cast<int32_t>(type);
-    if (!NxNewInstance(location.data, location.length, &info))
+    if (!NxNewInstance(location.data, location.length, &info)) {
       return kRegionLog.fail(nullptr, log.function, log.openSite);
+    }
   }
   decoder->kind = static_cast<uint32_t>(type);
   decoder->handle = info.handle;
@@ -110,9 +112,10 @@ RegionDecoderHandle* openJpegFile(const char* path, InstanceInfo& info) {
   if (!file) return kRegionLog.fail(nullptr, kFunction, 1011);
   const int64_t size = measureFile(file.get());
   if (size < 0) return kRegionLog.fail(nullptr, kFunction, 1017);
-  if (size < 1 || size > INT32_MAX)
+  if (size < 1 || size > INT32_MAX) {
     return kRegionLog.failPrinting(nullptr, "[%s:%d] - length :%d\n", kFunction, 1028,
                                    static_cast<int>(size));
+  }
   Buffer<uint8_t> bytes;
   if (!bytes.allocate(size)) return kRegionLog.fail(nullptr, kFunction, 1037);
   if (NALVODRUV_ReadFile(file.get(), bytes.data(), size) != bytes.size()) return nullptr;

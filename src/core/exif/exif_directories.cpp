@@ -1,5 +1,6 @@
 // The directories inside an EXIF block: one loop over entries, and a tag table for each directory.
 #include <algorithm>
+#include <concepts>
 #include <optional>
 
 #include "core/exif/exif.h"
@@ -74,14 +75,16 @@ uint32_t walkDirectory(const TiffView& tiff, uint32_t offset, const DirectoryLog
   if (!tiff.holds(offset, kIfdCountSize)) return log.countOutside(tiff.size(), offset);
   const uint32_t count = tiff.u16(offset);
   offset += kIfdCountSize;
-  if (!tiff.holds(offset, count * kIfdEntrySize))
+  if (!tiff.holds(offset, count * kIfdEntrySize)) {
     return log.entriesOutside(tiff.size(), offset, count);
+  }
   for (uint32_t i = 0; i < count; ++i, offset += kIfdEntrySize) {
     const auto field = readField(tiff, offset);
     if (field && !visit(*field)) return 0;
   }
-  if (log.nextSite != 0 && !tiff.holds(offset, 4))
+  if (log.nextSite != 0 && !tiff.holds(offset, 4)) {
     return kJpegLog.fail(0, log.function, log.nextSite);
+  }
   return tiff.u32(offset);
 }
 
@@ -97,9 +100,13 @@ bool assign(uint8_t& byte, const TiffView& tiff, const ExifField& field) {
   return true;
 }
 
-template <typename Rational>
-requires requires(Rational rational) { rational.denominator; }
-bool assign(Rational& rational, const TiffView& tiff, const ExifField& field) {
+template <typename T>
+concept Fraction = std::same_as<T, ExifRational> || std::same_as<T, ExifSignedRational>;
+
+template <typename T>
+concept Character = std::same_as<T, char> || std::same_as<T, uint8_t>;
+
+bool assign(Fraction auto& rational, const TiffView& tiff, const ExifField& field) {
   rational.numerator = tiff.u32(field.value);
   rational.denominator = tiff.u32(field.value + 4);
   return true;
@@ -113,18 +120,17 @@ bool assign(ExifRational (&rationals)[3], const TiffView& tiff, ExifField field)
   return true;
 }
 
-template <typename Character, size_t kSize>
-requires(sizeof(Character) == 1) bool assign(Character (&array)[kSize], const TiffView& tiff,
-                                             const ExifField& field) {
-  for (size_t i = 0; i < kSize; ++i) array[i] = static_cast<Character>(tiff.u8(field.value + i));
+template <Character T, size_t kSize>
+bool assign(T (&array)[kSize], const TiffView& tiff, const ExifField& field) {
+  for (size_t i = 0; i < kSize; ++i) array[i] = static_cast<T>(tiff.u8(field.value + i));
   if (field.type == Ascii) array[kSize - 1] = 0;
   return true;
 }
 
-template <typename Character>
-bool assign(Character*& owned, const TiffView& tiff, const ExifField& field) {
+template <Character T>
+bool assign(T*& owned, const TiffView& tiff, const ExifField& field) {
   const auto bytes = tiff.bytes(field.value, field.size);
-  Buffer<Character> copy;
+  Buffer<T> copy;
   if (!copy.allocateZeroed(bytes.size() + 1)) return false;
   std::copy(bytes.begin(), bytes.end(), copy.data());
   NALVODRUV_OsFree(std::exchange(owned, copy.release()));

@@ -38,6 +38,7 @@ constexpr SegmentSearch kTiffSearch{"DRUVJ_GetTiffInfo", "[%s:%d, length : %d,. 
 // Leaves the reader empty, just behind the block.
 WalkStep readTiffBlock(const SegmentSearch& search, StreamReader& reader, uint32_t size,
                        ExifInfo& exif) {
+  constexpr const char* kSeekFormat = "[%s:%d, iTTIFPosition : %d]";
   IOHandle& io = *reader.io;
   const bool inPlace = isMemory(io) && !search.alwaysCopies;
   Buffer<uint8_t> copy;
@@ -47,7 +48,7 @@ WalkStep readTiffBlock(const SegmentSearch& search, StreamReader& reader, uint32
   uint8_t* block = copy.data();
   uint32_t got = 0;
   if (inPlace) {
-    if (!reader.seek(start)) return search.fail("[%s:%d, iTTIFPosition : %d]", 18656, start);
+    if (!reader.seek(start)) return search.fail(kSeekFormat, 18656, start);
     got = NALVODRUV_Read_IO2(&io, &block, size);
   } else {
     // Reading on from the window, without a seek, also serves a stream that cannot rewind.
@@ -56,7 +57,10 @@ WalkStep readTiffBlock(const SegmentSearch& search, StreamReader& reader, uint32
     got += readFully(io, block + got, size - got);
   }
   if (size == 0 || got != size) return search.fail(18671);
-  reader.total = static_cast<uint32_t>(io.position);
+  const int64_t end = start + size;
+  if (reader.left > 0 && !reader.seek(end)) return search.fail(kSeekFormat, 18656, end);
+  reader.offset = 0;
+  reader.total = static_cast<uint32_t>(end);
   return DRUVJ_ReadExifInfo(block, 0, size, &exif) ? WalkStep::Done : WalkStep::Failed;
 }
 
@@ -65,8 +69,9 @@ WalkStep readApp1(const SegmentSearch& search, StreamReader& reader, ExifInfo& e
   const int32_t size = reader.takeBe16() - kLengthFieldSize;
   if (size < 0) return search.fail(18596);
   const int64_t remaining = reader.io->size - reader.position();
-  if (reader.io->size > 0 && size >= remaining)
+  if (reader.io->size > 0 && size >= remaining) {
     return search.fail(search.tooLongFormat, 18604, size, remaining);
+  }
   if (size < kIdentifierSize) return search.fail(18610);
   if (!reader.startsWith(kIdentifier)) return nextIf(reader.skip(size));
   reader.take(kIdentifierSize);
@@ -74,8 +79,9 @@ WalkStep readApp1(const SegmentSearch& search, StreamReader& reader, ExifInfo& e
 }
 
 bool findAndRead(const SegmentSearch& search, StreamReader* reader, ExifInfo* exif) {
-  if (!reader || !exif || !reader->fill(2))
+  if (!reader || !exif || !reader->fill(2)) {
     return kJpegLog.fail(false, search.function, search.site(18502));
+  }
   if (!reader->startsWith("\xFF\xD8")) {
     search.fail("[%s:%d, [0] : %d, [1] : %d]", 18508, reader->data()[0], reader->data()[1]);
     return false;
@@ -126,9 +132,8 @@ NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfoUseExifBuffer(const uint8_t* segment, 
   if (segment[0] != kMarkerPrefix || Marker{segment[1]} != Marker::App1) return nullptr;
   const int32_t end = kMarkerSize + loadBe16(segment + kMarkerSize);
   if (end < kBlockStart || end > length) return nullptr;
-  if (std::memcmp(segment + kBlockStart - kIdentifierSize, kIdentifier.data(), kIdentifierSize) !=
-      0)
-    return nullptr;
+  const uint8_t* identifier = segment + kMarkerSize + kLengthFieldSize;
+  if (std::memcmp(identifier, kIdentifier.data(), kIdentifierSize) != 0) return nullptr;
 
   ExifInfoPtr exif = newExifInfo();
   if (!exif) return kJpegLog.fail(nullptr, "DRUVJ_CreatExifInfoUseExifBuffer", 4870);

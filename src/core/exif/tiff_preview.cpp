@@ -29,8 +29,9 @@ class PreviewSearch {
     const uint32_t entriesSize = view(countBytes).u16(0) * kIfdEntrySize;
     Buffer<uint8_t> entries;
     if (!entries.allocate(entriesSize + 4)) return kJpegLog.fail(0, kFunction, 19253);
-    if (!read(uint64_t{offset} + kIfdCountSize, entries.span()))
+    if (!read(uint64_t{offset} + kIfdCountSize, entries.span())) {
       return kJpegLog.fail(0, kFunction, 19264);
+    }
 
     const TiffView tiff = view(entries.span());
     for (uint32_t entry = 0; entry < entriesSize && !gaveUp_; entry += kIfdEntrySize) {

@@ -45,8 +45,9 @@ bool countImages(StreamReader& reader, int32_t minimumDelay, uint32_t& images,
   while (reader.fill(1)) {
     const uint8_t block = reader.takeByte();
     if (block == kTrailer) return true;
-    if (block == kExtensionIntroducer && !readExtension(reader, minimumDelay, totalDelay))
+    if (block == kExtensionIntroducer && !readExtension(reader, minimumDelay, totalDelay)) {
       return false;
+    }
     if (block == kImageSeparator) {
       ++images;
       if (!skipImage(reader)) return true;
@@ -64,8 +65,9 @@ ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, ImageInfo* info,
   job->imageWidth = loadLe16(screen + 6);
   job->imageHeight = loadLe16(screen + 8);
   job->format.gifDelay = 0;
-  if (!isAcceptedSide(job->imageWidth) || !isAcceptedSide(job->imageHeight))
+  if (!isAcceptedSide(job->imageWidth) || !isAcceptedSide(job->imageHeight)) {
     return ImageType::Unknown;
+  }
 
   uint32_t images = 0;
   const bool sound = skipColorTable(*reader, screen[10]) &&

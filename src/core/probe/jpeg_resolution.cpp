@@ -19,8 +19,9 @@ WalkStep endsEarly(const StreamReader& reader, int site) {
 WalkStep passSegment(StreamReader& reader, int endSite, int lengthSite) {
   uint32_t size = 0;
   if (!reader.fill(kLengthFieldSize)) return endsEarly(reader, endSite);
-  if (!readSegmentSize(reader, size, {.function = kFunction, .badLength = lengthSite}))
+  if (!readSegmentSize(reader, size, {.function = kFunction, .badLength = lengthSite})) {
     return WalkStep::Failed;
+  }
   return reader.skip(size) ? WalkStep::Next : endsEarly(reader, endSite);
 }
 
@@ -30,16 +31,18 @@ WalkStep readFrame(StreamReader& reader, uint32_t& width, uint32_t& height) {
   const int precision = fields[0];
   const uint32_t frameHeight = loadBe16(fields + 1), frameWidth = loadBe16(fields + 3);
   if (passSegment(reader, 20685, 20693) == WalkStep::Failed) return WalkStep::Failed;
-  if (precision != 8)
+  if (precision != 8) {
     return kJpegLog.failPrinting(WalkStep::Failed, "[%s:%d, %d]", kFunction, 20701, precision);
+  }
   width = frameWidth;
   height = frameHeight;
   return WalkStep::Next;
 }
 
 Status readResolution(const uint8_t* jpeg, int32_t length, uint32_t* width, uint32_t* height) {
-  if (!jpeg || length < 1 || !width || !height)
+  if (!jpeg || length < 1 || !width || !height) {
     return kJpegLog.fail(Status::Error, kFunction, 20632);
+  }
   IOHandle io{};
   io.kind = NALVO_IO_MEMORY;
   io.source = const_cast<uint8_t*>(jpeg);

@@ -36,8 +36,9 @@ bool readFrameWithSampling(StreamReader& reader, Marker marker, ImageInfo& found
     if (!reader.fill(kComponentSize)) return false;
     const uint8_t factors = reader.take(kComponentSize)[1];
     const uint32_t horizontal = factors >> 4, vertical = factors & 0xF;
-    if (std::min(horizontal, vertical) < 1 || std::max(horizontal, vertical) > kMaxSampling)
+    if (std::min(horizontal, vertical) < 1 || std::max(horizontal, vertical) > kMaxSampling) {
       return false;
+    }
     found.maxHorizontalSampling = std::max(found.maxHorizontalSampling, horizontal);
     found.maxVerticalSampling = std::max(found.maxVerticalSampling, vertical);
   }

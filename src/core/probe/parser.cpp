@@ -14,7 +14,8 @@ bool openAtStart(ScopedReader& reader, DecInfo* job) {
 
 bool openAtSignature(ScopedReader& reader, DecInfo* job) {
   clearError();
-  return openAtStart(reader, job) && (reader.fill(8) || failWith(ErrorCode::BadData, false));
+  return openAtStart(reader, job) &&
+         (reader.fill(kSignatureSize) || failWith(ErrorCode::BadData, false));
 }
 
 bool beginProbe(DecInfo* job, ImageInfo* info) {

@@ -9,9 +9,10 @@
 namespace nalvo {
 namespace {
 
-constexpr int32_t kSignatureSize = 8;
 constexpr uint8_t kBmpCoreHeaderSize = 12;
 constexpr uint8_t kBmpInfoHeaderSize = 40;
+constexpr uint8_t kWbmpMoreBit = 0x80;
+constexpr int kMostWbmpSizeBytes = 17;  // for the width and the height together
 
 // What tells DRUV_Parse from its twin.
 struct ParseRules {
@@ -33,14 +34,16 @@ ImageType truncated() { return failWith(ErrorCode::BadData, ImageType::Unknown);
 uint32_t magnitude(uint32_t value) { return static_cast<int32_t>(value) < 0 ? 0 - value : value; }
 
 ImageType probeBmp(DecInfo& job, StreamReader& reader, const ParseRules& rules) {
-  if (!reader.fill(26)) return truncated();
-  const uint8_t* header = reader.data();
-  if (header[14] == kBmpCoreHeaderSize) {
-    job.imageWidth = loadLe16(header + 18);
-    job.imageHeight = loadLe16(header + 20);
-  } else if (rules.acceptsBmpHeader(header[14])) {
-    job.imageWidth = magnitude(loadLe32(header + 18));
-    job.imageHeight = magnitude(loadLe32(header + 22));
+  constexpr int32_t kHeaderSizeAt = 14, kSidesAt = 18;
+  if (!reader.fill(kSidesAt + 2 * sizeof(uint32_t))) return truncated();
+  const uint8_t headerSize = reader.data()[kHeaderSizeAt];
+  const uint8_t* sides = reader.data() + kSidesAt;
+  if (headerSize == kBmpCoreHeaderSize) {
+    job.imageWidth = loadLe16(sides);
+    job.imageHeight = loadLe16(sides + sizeof(uint16_t));
+  } else if (rules.acceptsBmpHeader(headerSize)) {
+    job.imageWidth = magnitude(loadLe32(sides));
+    job.imageHeight = magnitude(loadLe32(sides + sizeof(uint32_t)));
   } else {
     return kJpegLog.fail(ImageType::Unknown, rules.function, rules.badBmpHeaderSite);
   }
@@ -48,11 +51,12 @@ ImageType probeBmp(DecInfo& job, StreamReader& reader, const ParseRules& rules) 
 }
 
 ImageType probePng(DecInfo& job, StreamReader& reader, ImageInfo& info) {
-  if (!reader.fill(29)) return truncated();
+  constexpr int32_t kWidthAt = 16, kHeightAt = 20, kInterlaceAt = 28;
+  if (!reader.fill(kInterlaceAt + 1)) return truncated();
   const uint8_t* header = reader.data();
-  job.imageWidth = loadBe32(header + 16);
-  job.imageHeight = loadBe32(header + 20);
-  info.progressive = header[28];
+  job.imageWidth = loadBe32(header + kWidthAt);
+  job.imageHeight = loadBe32(header + kHeightAt);
+  info.progressive = header[kInterlaceAt];
   return ImageType::Png;
 }
 
@@ -97,9 +101,9 @@ std::optional<uint32_t> readWbmpNumber(StreamReader& reader, int& bytesAllowed) 
   while (bytesAllowed-- > 0) {
     if (!reader.fill(1)) return failWith(ErrorCode::BadData, std::nullopt);
     const uint8_t byte = reader.takeByte();
-    value = value << 7 | (byte & 0x7F);
+    value = value << 7 | (byte & ~kWbmpMoreBit);
     if (value > UINT32_MAX) break;
-    if (!(byte & 0x80)) return static_cast<uint32_t>(value);
+    if (!(byte & kWbmpMoreBit)) return static_cast<uint32_t>(value);
   }
   return std::nullopt;
 }
@@ -108,7 +112,7 @@ std::optional<uint32_t> readWbmpNumber(StreamReader& reader, int& bytesAllowed) 
 
 ImageType DRUV_GetImageType(DecInfo* /*job*/, StreamReader* reader) {
   if (!reader || !reader->fill(kSignatureSize)) return truncated();
-  if (reader->data()[0] == 0 && reader->data()[1] < 0x80) return ImageType::Wbmp;
+  if (reader->data()[0] == 0 && reader->data()[1] < kWbmpMoreBit) return ImageType::Wbmp;
   if (reader->startsWith("BM")) return ImageType::Bmp;
   if (reader->startsWith("GIF")) return ImageType::Gif;
   if (reader->startsWith("\x89PNG\r\n\x1A\n")) return ImageType::Png;
@@ -127,7 +131,7 @@ ImageType DRUV_ParseJPEGOffset(DecInfo* job, StreamReader* reader, ImageInfo* in
 ImageType __DRUV_ParserWBMP(DecInfo* job, StreamReader* reader) {
   if (!job || !reader || !reader->fill(4)) return ImageType::Unknown;
   reader->take(2);  // the type and the fixed header
-  int bytesAllowed = 17;
+  int bytesAllowed = kMostWbmpSizeBytes;
   const auto width = readWbmpNumber(*reader, bytesAllowed);
   const auto height = width ? readWbmpNumber(*reader, bytesAllowed) : std::nullopt;
   if (!height) return ImageType::Unknown;

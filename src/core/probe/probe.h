@@ -11,6 +11,8 @@
 
 namespace nalvo {
 
+constexpr int32_t kSignatureSize = 8;
+
 // The type by the first 8 bytes, which stay unread. `job` is not used.
 NALVO_EXPORT ImageType DRUV_GetImageType(DecInfo* job, StreamReader* reader);
 

@@ -95,8 +95,9 @@ void average(JpegInfo* jpeg, int32_t rowCount) {
   OutputState& output = jpeg->output;
   const OutputPlan& plan = output.plan;
   if (!wantsRow(output, rowCount)) return;
-  if (plan.oneToOne())
+  if (plan.oneToOne()) {
     return Space::writeSamples(jpeg, currentRows<Space>(output), plan.area.width());
+  }
 
   Resampler& state = output.resampler;
   const uint32_t row = catchUp(output);

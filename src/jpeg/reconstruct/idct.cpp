@@ -10,11 +10,6 @@
 namespace nalvo::jpeg {
 namespace {
 
-template <auto kKernel>
-void kernel(const BlockRun& run) {
-  runIdct(kKernel, run);
-}
-
 uint8_t sampleOf(const uint8_t* rangeLimit, Wrapping timesEight) {
   return rangeLimit[((timesEight + 4) >> 3).bits() & kRangeMask];
 }

@@ -150,11 +150,6 @@ void dithered(const BlockRun& run) {
   });
 }
 
-template <SaturatingIdct kKernel>
-void kernel(const BlockRun& run) {
-  runIdct(kKernel, run);
-}
-
 }  // namespace
 
 void DRUVJ_DoIdct(const uint8_t* rangeLimit, const void* multipliers, const int16_t* coefficients,

@@ -45,6 +45,12 @@ enum class WrappingIdct : uint8_t {
 void runIdct(SaturatingIdct kernel, const BlockRun& run);
 void runIdct(WrappingIdct kernel, const BlockRun& run);
 
+// One kernel of either kind as a function of its own.
+template <auto kKernel>
+void kernel(const BlockRun& run) {
+  runIdct(kKernel, run);
+}
+
 // Real factors times 2^13, named by their value.
 namespace fix {
 inline constexpr int kBits = 13;

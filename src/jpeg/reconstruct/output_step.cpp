@@ -52,8 +52,9 @@ void step(JpegInfo& jpeg, bool write, uint32_t& rowCounter, uint32_t rowsAvailab
   output.rows.consume(rows);
   rowCounter += rows;
   // The decode may end here, or fail at the next iMCU row.
-  if (output.rows.drained() || output.scaledRow + rows >= output.plan.window.bottom)
+  if (output.rows.drained() || output.scaledRow + rows >= output.plan.window.bottom) {
     flushRows(output);
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct JpegInfo;
 NALVO_EXPORT void DRUVJ_SetupUpsample(JpegInfo* jpeg, SampleRows unused, uint32_t* rowCounter,
                                       uint32_t rowsAvailable);
 
-// Passes over one buffered row.
+// The same step without any output.
 NALVO_EXPORT void DRUVJ_SkipRowUpsample(JpegInfo* jpeg, SampleRows unused, uint32_t* rowCounter,
                                         uint32_t rowsAvailable);
 

@@ -34,8 +34,9 @@ const DirectWriters* directWritersOf(const Frame& frame, Scale scale) {
   if (cb.h * cb.v * cr.h * cr.v != 1) return nullptr;
   for (const DirectWriters& writers : kDirectWriters) {
     // Picked blocks arrive at full resolution.
-    if (writers.h == luma.h && writers.v == luma.v)
+    if (writers.h == luma.h && writers.v == luma.v) {
       return scale.picksBlocks() ? kDirectWriters : &writers;
+    }
   }
   return nullptr;
 }

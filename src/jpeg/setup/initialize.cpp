@@ -62,8 +62,9 @@ bool hasTablesToStart(const JpegInfo& jpeg) {
 
 bool planAndStart(DecInfo& job, OutputTarget& target, JpegInfo& jpeg, const PostSites& sites) {
   const Frame& frame = jpeg.frame;
-  if (frame.width == 0 || frame.height == 0)
+  if (frame.width == 0 || frame.height == 0) {
     return kJpegLog.fail(false, sites.function, sites.noSize);
+  }
   if (frame.isProgressive()) job.midPoints.recording = 0;
 
   OutputState& output = jpeg.output;

@@ -37,7 +37,7 @@ Status prepareComponent(JpegInfo& jpeg, uint32_t index) {
 
   const uint32_t fullWidth = frame.mcuColumns() * frame.maxH * scale.blockSide();
   const uint32_t fullHeight =
-      scale.picksBlocks() ? MainController::kMostPickedRows : output.rows.rowsPerImcu;
+      scale.picksBlocks() ? MainController::kMostPickedRows : frame.maxV * scale.blockSide();
   const bool replicates = across * down > 1 && output.converter.writeDirect == nullptr;
   if (replicates && !upsampler.buffer.allocate(fullWidth, frame.maxV)) {
     return kJpegLog.fail(Status::Error, kInitUpsampler, 532);
@@ -73,9 +73,7 @@ Status DRUVJ_InitUpsampler(JpegInfo* jpeg) {
   const uint32_t lastComponent = jpeg->frame.componentCount - 1;
   if (output.rows.lists()[lastComponent] != nullptr) return Status::Ok;
 
-  const Scale scale = output.plan.scale;
-  output.upsampler.groupHeight = scale.picksBlocks() ? 1 : jpeg->frame.maxV;
-  output.rows.rowsPerImcu = output.upsampler.groupHeight * scale.blockSide();
+  output.upsampler.groupHeight = output.plan.scale.picksBlocks() ? 1 : jpeg->frame.maxV;
   chooseTransforms(*jpeg);
   chooseDirectWriter(*jpeg);
   for (uint32_t c = 0; c <= lastComponent; ++c) {

@@ -33,21 +33,16 @@ class MainController {
   // Below the 1/8 scale an iMCU row yields none, one or two rows, at full resolution.
   static constexpr uint32_t kMostPickedRows = 2;
 
-  // Scaled rows in an iMCU row; 1 below the 1/8 scale.
-  uint32_t rowsPerImcu = 0;
-
   [[nodiscard]] bool allocate(uint32_t component, uint32_t width, uint32_t rowCount);
   ComponentRows lists() const { return xbuffer_.data(); }
 
   bool drained() const { return next_ >= filled_; }
   uint32_t next() const { return next_; }
-  uint32_t remaining() const { return drained() ? 0 : filled_ - next_; }
 
   void markFilled(uint32_t scaledRows) {
     filled_ = scaledRows;
     next_ = 0;
   }
-  void markFilled() { markFilled(rowsPerImcu); }
   void consume(uint32_t scaledRows) { next_ += scaledRows; }
   void discard() { markFilled(0); }
 

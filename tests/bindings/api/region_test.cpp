@@ -30,8 +30,9 @@ Bytes cropWithMargin(ByteSpan rgba, Edges edges) {
 
 Bytes toRgb565(ByteSpan rgba) {
   Bytes pixels(rgba.size() / 2);
-  for (size_t i = 0; i < rgba.size(); i += 4)
+  for (size_t i = 0; i < rgba.size(); i += 4) {
     storeUnaligned(&pixels[i / 2], packRgb565(rgba[i], rgba[i + 1], rgba[i + 2]));
+  }
   return pixels;
 }
 
@@ -112,9 +113,10 @@ TEST_P(Region, AnUnevenReductionCoversTheWholeRectangle) {
   const Bytes picture = whole();
   Bytes centres;
   for (uint32_t y = 6; y < 96; y += 12) {
-    for (uint32_t x = 6; x < 192; x += 12)
+    for (uint32_t x = 6; x < 192; x += 12) {
       centres.insert(centres.end(), &picture[(y * kWidth + x) * 4],
                      &picture[(y * kWidth + x + 1) * 4]);
+    }
   }
   EXPECT_LT(meanDifference(intoZeroedBuffer({0, 0, 192, 96}, 12), centres), 14);
 }

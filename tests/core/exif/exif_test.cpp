@@ -62,6 +62,9 @@ TEST_P(EitherByteOrder, OrientationFromEverySource) {
     ASSERT_TRUE(reader.open(*source.io()) && reader.seek(100));
     EXPECT_EQ(DRUVJ_GetTiffInfo(&reader, &twin), 1);
     EXPECT_EQ(twin.orientation, 6u);
+    EXPECT_EQ(reader.left, 0);
+    ASSERT_TRUE(reader.fill(1));
+    EXPECT_EQ(reader.takeByte(), kMarkerPrefix);
   }
 }
 

@@ -39,8 +39,9 @@ TEST(FastIdct, EachFormReadsItsCornerOnlyAndIsCloseToTheRealTransform) {
 
 TEST(FastIdct, TheVectorFormIsCloseToTheRealTransform) {
   std::array<int16_t, kBlockArea> narrow{};
-  for (uint32_t i = 0; i < kBlockArea; ++i)
+  for (uint32_t i = 0; i < kBlockArea; ++i) {
     narrow[i] = static_cast<int16_t>((aanMultipliers()[i] + 512) >> 10);
+  }
   test::forEachSimdTarget([&] {
     std::mt19937 random;
     for (int i = 0; i < 20; ++i) {

@@ -105,8 +105,9 @@ Bytes accurateByScalars(const Block& block) {
       y[row] = static_cast<int16_t>(block[row * 8 + column] * kQuantizers[row * 8 + column]);
     }
     const auto x = accuratePass(y);
-    for (int row = 0; row < 8; ++row)
+    for (int row = 0; row < 8; ++row) {
       work[row][column] = static_cast<int16_t>((int64_t{x[row]} + 1024) >> 11);
+    }
   }
   Bytes samples;
   for (const auto& row : work) {

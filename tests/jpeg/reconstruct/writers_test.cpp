@@ -108,8 +108,9 @@ struct Planes {
 
   void averageChromaPairs() {
     for (size_t i = size_t{width} * height; i < samples.size(); ++i) {
-      if (i % width % 2 == 0 && i % width + 1 < width)
+      if (i % width % 2 == 0 && i % width + 1 < width) {
         samples[i] = (samples[i] + samples[i + 1]) / 2;
+      }
     }
   }
 };
@@ -146,8 +147,9 @@ void expectEveryColorType(const NamedJpeg& jpeg, uint32_t width, uint32_t height
                 0);
     } else if (type != NALVO_COLOR_RGBA8888 && type != NALVO_COLOR_YUV444) {
       Planes planes = ycc ? Planes{width, height, *ycc} : planesOfRgba(rgba, width, height);
-      if (jpeg.name == "-sample 1x1" && type == NALVO_COLOR_I420 && width == kWidth)
+      if (jpeg.name == "-sample 1x1" && type == NALVO_COLOR_I420 && width == kWidth) {
         planes.averageChromaPairs();
+      }
       const bool yuv = isPlanar(static_cast<ColorType>(type)) || type == NALVO_COLOR_YUYV;
       EXPECT_TRUE(bytesMatch(mustDecode(jpeg.file, {width, height, type, kStretch}),
                              yuv ? planes.as(type) : repack(rgba, type)));
@@ -196,8 +198,9 @@ TEST(Writers, ARotatedDecodeIsTheTurnedPicture) {
   for (const NamedJpeg& jpeg : everyKindOfJpeg(kWidth, kHeight)) {
     for (const uint32_t type : {NALVO_COLOR_RGBA8888, NALVO_COLOR_RGB565}) {
       SCOPED_TRACE(testing::Message() << jpeg.name << " to type " << type);
-      for (const auto& [width, height] : kSizes)
+      for (const auto& [width, height] : kSizes) {
         expectRotations(jpeg.file, {width, height, type, kStretch});
+      }
       expectRotations(jpeg.file, {30, 40, type, NALVO_OPTION_FIT_CROP});
       expectRotations(
           jpeg.file,
