@@ -1,7 +1,8 @@
 /* The gallery's decode functions, which take DNG as well and can be cancelled.
  *
  * Unlike those of nalvo/nalvo.h they round: at sample size s the output is roundf(width / s) x
- * roundf(height / s) pixels in single precision, so 101 at s = 2 gives 51. Rows are packed. */
+ * roundf(height / s) pixels in single precision, so 101 at s = 2 gives 51. Rows are packed. As
+ * there, a sampled BMP or WBMP can leave a strip at the edges unwritten. */
 #pragma once
 
 #include "nalvo/dec_info.h"

@@ -2,7 +2,8 @@
  *
  * A decode at sample size s writes (width / s) x (height / s) pixels, rounded down, in packed rows
  * into the caller's buffer; an s below 1 counts as 1. RGBA8888 and RGB565 work for every format.
- * The functions share no state, so any number may run at once.
+ * A BMP or WBMP is centred with its proportions kept, which can leave a strip at the edges as it
+ * was. The functions share no state, so any number may run at once.
  *
  * nalvo/gallery.h adds DNG, cancelling and buffers that the library allocates; nalvo/region.h
  * decodes rectangles; nalvo/compress.h writes and crops JPEG files. */

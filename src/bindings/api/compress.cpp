@@ -19,11 +19,10 @@ bool checkSizes(const char* function, int site, Size from, Size to) {
                                   function, site, from.width, from.height, to.width, to.height);
 }
 
-// Cleared, because the transforms have no result by which to tell that they wrote nothing.
 bool allocateImage(Buffer<uint8_t>& image, ColorType type, Size size, const char* failure,
                    const char* function, int site) {
   const auto bytes = imageByteCount(type, size.width, size.height).as<int32_t>();
-  return (bytes && image.allocateZeroed(*bytes)) ||
+  return (bytes && image.allocate(*bytes)) ||
          kGalleryLog.failPrinting(false, failure, function, site, bytes.value_or(-1));
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 using namespace gif_blocks;
 
+constexpr int32_t kScreenWidthAt = 6, kScreenHeightAt = 8, kScreenFlagsAt = 10;
+
 bool skipColorTable(StreamReader& reader, uint8_t flags) {
   return colorCountOf(flags) == 0 || reader.skip(colorCountOf(flags) * 3);
 }
@@ -33,7 +35,8 @@ bool readExtension(StreamReader& reader, int32_t minimumDelay, uint32_t& totalDe
   if (!reader.fill(2)) return false;
   if (reader.takeByte() == kGraphicControlLabel && *reader.data() == kGraphicControlSize) {
     if (!reader.fill(1 + kGraphicControlSize)) return false;
-    totalDelay += std::max(loadLe16(reader.data() + 2) * 10, minimumDelay);
+    const int32_t hundredths = loadLe16(reader.data() + 2);  // behind the size and the flags
+    totalDelay += std::max(hundredths * 10, minimumDelay);
   }
   return skipSubBlocks(reader);
 }
@@ -62,15 +65,15 @@ ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, ImageInfo* info,
                            int32_t minimumDelay) {
   if (!job || !reader || !reader->fill(kScreenHeaderSize)) return ImageType::Unknown;
   const uint8_t* screen = reader->take(kScreenHeaderSize);
-  job->imageWidth = loadLe16(screen + 6);
-  job->imageHeight = loadLe16(screen + 8);
+  job->imageWidth = loadLe16(screen + kScreenWidthAt);
+  job->imageHeight = loadLe16(screen + kScreenHeightAt);
   job->format.gifDelay = 0;
   if (!isAcceptedSide(job->imageWidth) || !isAcceptedSide(job->imageHeight)) {
     return ImageType::Unknown;
   }
 
   uint32_t images = 0;
-  const bool sound = skipColorTable(*reader, screen[10]) &&
+  const bool sound = skipColorTable(*reader, screen[kScreenFlagsAt]) &&
                      countImages(*reader, minimumDelay, images, job->format.gifDelay);
   if (info) info->valid = images;
   if (!sound || images == 0) return ImageType::Unknown;

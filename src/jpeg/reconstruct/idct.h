@@ -44,16 +44,16 @@ inline constexpr size_t kReducedSlots = 7;
 using FullScaleIdcts = std::array<IDctFunc, kFullScaleSlots>;
 using ReducedIdcts = std::array<IDctFunc, kReducedSlots>;
 
-NALVO_EXPORT const FullScaleIdcts pIDctFunc;
-NALVO_EXPORT const FullScaleIdcts pIDctFuncIslow;
-NALVO_EXPORT const ReducedIdcts pIDctResizeFunc;
-NALVO_EXPORT const ReducedIdcts pIDctResizeFunc2to1;
-NALVO_EXPORT const ReducedIdcts pIDctResizeFunc4to1;
-NALVO_EXPORT const ReducedIdcts pIDctResizeFunc8to1;
-NALVO_EXPORT const ReducedIdcts pIDctResizeFunc8to3;
+extern const FullScaleIdcts pIDctFunc;
+extern const FullScaleIdcts pIDctFuncIslow;
+extern const ReducedIdcts pIDctResizeFunc;
+extern const ReducedIdcts pIDctResizeFunc2to1;
+extern const ReducedIdcts pIDctResizeFunc4to1;
+extern const ReducedIdcts pIDctResizeFunc8to1;
+extern const ReducedIdcts pIDctResizeFunc8to3;
 
 // For regions of progressive images, by scale index.
-NALVO_EXPORT const std::array<IDctFunc, 4> pIDctProgFunc;
+extern const std::array<IDctFunc, 4> pIDctProgFunc;
 
 NALVO_EXPORT IDctFunc DRUVJ_GetDctMethod8to1();
 NALVO_EXPORT IDctFunc DRUVJ_GetDctMethod4to1();
