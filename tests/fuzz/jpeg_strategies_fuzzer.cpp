@@ -222,6 +222,17 @@ void makeSeeds(Seeds& seeds) {
   }
   seeds.add(makeEndlessJpeg(), Bytes{kLargeSource, 0});
   seeds.add(makeEndlessJpeg(), Bytes{kLargeSource, 1});
+  const test::TempFile small(files[1]);
+  const Bytes withExif =
+      test::runTool("exiftool -Make=x '-ThumbnailImage<=" + small.path() + "' -", files[0]);
+  constexpr std::string_view kResource{
+      "resource list\0"
+      "8BIM\x04\x0C\0\0\0\0\0\x1C",
+      26};
+  const Bytes thumbnailChoices = {kBands, 0, 4, 2, 0, 0, 0, 1};
+  seeds.add(withExif, thumbnailChoices);
+  seeds.add(test::withSegment(files[0], Marker::App13, Bytes(kResource.begin(), kResource.end())),
+            thumbnailChoices);
   seeds.addCorpus("jpeg", "", 8192);
 }
 

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "jpeg/decode/child_job.h"
+#include "jpeg/decode/region_stripes.h"
 #include "support/allocation_failure.h"
 #include "support/jpeg_fixtures.h"
 #include "support/pictures.h"
@@ -216,6 +218,28 @@ TEST(RegionInstances, BorrowTheMapAndAreCancelledWithTheirParent) {
   EXPECT_EQ(NALVODRUV_DecodeRegionBase(children[0].get(), first.data(), kWidth, kHeight), 0);
   EXPECT_EQ(NALVODRUV_DecodeRegionBase(withoutSlot, first.data(), kWidth, kHeight), 0);
   EXPECT_TRUE(regionOf(source.job(), area).empty());
+}
+
+TEST(RegionStripes, ServeAChildOverAnotherSource) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const MappedSource parent(jpeg, SourceKind::File);
+  const DecInfoPtr child(jpeg::DRUVJ_CreateTemporaryDecInfoWithIIO(parent.job(), NALVO_IO_MEMORY,
+                                                                   jpeg.data(), jpeg.size()));
+  child->sampleSize = 1;
+  child->result = 1;
+  Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, 50, 300));
+  EXPECT_EQ(jpeg::DRUVJ_MakeRDJobList(child.get(), pixels.data(), 0, NALVO_PACK_PAIR(50, 100)), 0);
+  ASSERT_EQ(jpeg::DRUVJ_MakeRDJobList(child.get(), pixels.data(), NALVO_PACK_PAIR(7, 100),
+                                      NALVO_PACK_PAIR(50, 300)),
+            1);
+
+  jpeg::DecodeThreadParam param = {};
+  jpeg::set_parameter(&param, child.get(), pixels.data(), 7, 100, 50, 300, 1, kHeight);
+  jpeg::decode_jpeg_greedy(&param);
+  EXPECT_EQ(child->result, 1);
+  EXPECT_EQ(child->family.childrenMade, 4U);
+  EXPECT_EQ(jpeg::DRUVJ_GetOneJob(child.get()), nullptr);
+  EXPECT_TRUE(bytesMatch(pixels, cropOf(wholeOf(jpeg), {7, 100, 50, 300})));
 }
 
 TEST(RegionDecode, FailsCleanlyOnEveryAllocation) {
