@@ -133,8 +133,8 @@ NALVO_API int NALVODRUV_InitJPEGIter(DecInfo* job, void* buffer, uint32_t width,
 /** Decodes the next `bandRows` rows (even, not 0). width x height is the prepared size, and
  * `buffer` holds all of it unless the mode has NALVO_BAND_AT_BUFFER_START. Then it holds one band,
  * except that the chroma of I420, NV12 and NV21 still starts width x height bytes in; that mode
- * serves neither rotations nor the other YUV layouts. Every result but NALVO_BAND_MORE ends the
- * decode. */
+ * serves neither rotations nor the other YUV layouts, and a decode keeps the placement of its first
+ * call. Every result but NALVO_BAND_MORE ends the decode. */
 NALVO_API int NALVODRUV_DecodeJPEGIter(DecInfo* job, void* buffer, uint32_t width, uint32_t height,
                                        uint32_t mode, uint32_t bandRows);
 
@@ -163,8 +163,8 @@ NALVO_API uint32_t NALVODRUV_GetCurOutputRow(DecInfo* job);
 NALVO_API int32_t NALVODRUV_GetJPEGMidPoint(DecInfo* job, int32_t divisor, int32_t index);
 
 /** Releases the job's band decoders and its region map; safe after any result. Gives
- * NALVO_BAND_DONE when there was a finished map, NALVO_BAND_MORE for an unfinished decode and
- * NALVO_BAND_NO_DECODER when there was nothing to release. */
+ * NALVO_BAND_DONE when there was the map of a sequential image, NALVO_BAND_MORE for any other
+ * decoder and NALVO_BAND_NO_DECODER when there was nothing to release. */
 NALVO_API int NALVODRUV_AbortJPEGIter(DecInfo* job);
 
 /* ---- Two-call adaptor for image frameworks ---- */
