@@ -79,11 +79,12 @@ NALVO_API int NALVODRUV_EncodeJpegToBuffer(RawInfo* raw, uint8_t** block, int64_
                                            int32_t quality);
 
 /** As NALVODRUV_EncodeJpegToFile, but baseline pictures of 512 rows or more are encoded in bands on
- * several threads, and a negative quality means 100. The reason why one band failed is not
- * reported. */
+ * several threads, and a negative quality means 100. Of the reasons why a band can fail, only a
+ * lack of memory reaches raw->error. */
 NALVO_API int NALVODRUV_PEncodeJpegToFile(RawInfo* raw, const char* path, int32_t quality);
 
-/** As NALVODRUV_PEncodeJpegToFile, into an output block, which may start out null. */
+/** As NALVODRUV_PEncodeJpegToFile, into an output block, which may start out null. After a failure
+ * `*capacity` may be less than the block holds, but never more. */
 NALVO_API int NALVODRUV_PEncodeJpegToBuffer(RawInfo* raw, uint8_t** block, int64_t* capacity,
                                             int32_t quality);
 

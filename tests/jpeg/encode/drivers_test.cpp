@@ -168,7 +168,7 @@ TEST(EncodeDrivers, AnyAllocationMayFail) {
         if (result) {  // without its statistics an encode still has the standard tables
           EXPECT_TRUE(block->bytes() == expected || (failed && block->bytes() == standard));
           EXPECT_EQ(picture.error, NALVO_ENCODE_OK);
-        } else if (entry == NALVODRUV_EncodeJpegToBuffer || picture.error != 0) {
+        } else {
           EXPECT_EQ(picture.error, NALVO_ENCODE_OUT_OF_MEMORY);
         }
         EXPECT_TRUE(result || failed);
@@ -184,9 +184,12 @@ TEST(EncodeDrivers, AnyAllocationMayFail) {
   const Bytes expected = encodeJpeg(picture);
   const TempFile file;
   for (const auto entry : kFileEntries) {
-    failEachAllocation(
-        [&] { return entry(&picture, file.c_str(), 90); },
-        [&](int result, bool failed) { EXPECT_TRUE(result ? file.read() == expected : failed); });
+    const auto check = [&](int result, bool failed) {
+      EXPECT_TRUE(result ? file.read() == expected : failed);
+      EXPECT_EQ(std::exchange(picture.error, 0),
+                result ? NALVO_ENCODE_OK : NALVO_ENCODE_OUT_OF_MEMORY);
+    };
+    failEachAllocation([&] { return entry(&picture, file.c_str(), 90); }, check);
   }
 }
 

@@ -1,6 +1,8 @@
 // The two parallel encoders: many short bands on a pool for files, six tall ones for blocks.
 #include "jpeg/encode/drivers/parallel.h"
 
+#include <algorithm>
+
 #include "core/thread_pool.h"
 #include "jpeg/encode/drivers/bands.h"
 #include "jpeg/encode/drivers/drivers.h"
@@ -51,6 +53,13 @@ class BandSet {
 
   std::span<EncBandJob> jobs() const { return jobs_.span(); }
 
+  // Why a band failed stays in its record, unless memory ran out: callers may try again after that.
+  void reportLackOfMemory() const {
+    for (const EncBandJob& job : jobs_) {
+      if (job.raw.error == NALVO_ENCODE_OUT_OF_MEMORY) picture_.error = job.raw.error;
+    }
+  }
+
   bool fail(NalvoEncodeError error, int site) const {
     picture_.error = error;
     return kEncodeLog.fail(false, entry_, site);
@@ -90,6 +99,7 @@ int encodeBandsToFile(RawInfo& raw, const char* path, int32_t quality) {
   const auto plan = [](int32_t height) { return BandPlan::ofRows(height, kPoolBandRows); };
   if (!bands.prepare(quality, plan)) return 0;
   runOnPool(bands.jobs());
+  bands.reportLackOfMemory();
 
   EncDest dest = EncDest::toFile(NALVODRUV_OsFopen(path, "wb"));
   if (dest.file == nullptr) dest.fail(NALVO_ENCODE_FILE_FAILED);
@@ -107,6 +117,7 @@ int encodeBandsToBlock(RawInfo& raw, uint8_t*& block, int64_t& capacity, int32_t
   const auto plan = [](int32_t height) { return BandPlan::ofCount(height, kThreads); };
   if (!bands.prepare(quality, plan)) return 0;
   runOnThreads<kThreads>(bands.jobs(), _ruv_tencode_jpeg_to_file);
+  bands.reportLackOfMemory();
 
   EncDest dest = EncDest::toMemory(block, capacity);
   const ScopeExit handBack([&] {
