@@ -12,6 +12,7 @@ NALVO_BEGIN_DECLS
 /** In NjpgDecodeOptions.flags: turn the picture upright by its EXIF orientation. */
 enum { NJPG_APPLY_ORIENTATION = 0x1000 };
 
+/** What the Opt decoders are asked for, and what they give back. */
 typedef struct NjpgDecodeOptions {
   uint32_t flags;
   /** Receive the size of the decoded picture, after any turn. */
@@ -36,7 +37,8 @@ NALVO_API int NjpgGetImageInfoFromFile(const char* path, int32_t offset, uint32_
 NALVO_API int NjpgDecodeFile(const char* path, uint8_t* output, uint32_t outputCapacity,
                              int32_t colorType, int32_t sampleSize);
 
-/** As NjpgDecodeFile, with options, which must not be null. */
+/** As NjpgDecodeFile, with options, which must not be null. A picture that cannot be turned stays
+ * as it was decoded, and the call still succeeds. */
 NALVO_API int NjpgDecodeFileOpt(const char* path, uint8_t* output, uint32_t outputCapacity,
                                 int32_t colorType, int32_t sampleSize, NjpgDecodeOptions* options);
 
@@ -44,7 +46,7 @@ NALVO_API int NjpgDecodeFileOpt(const char* path, uint8_t* output, uint32_t outp
 NALVO_API int NjpgDecodeBuffer(const uint8_t* buffer, uint8_t* output, uint32_t length,
                                int32_t colorType, int32_t sampleSize);
 
-/** As NjpgDecodeBuffer, with options, which must not be null. */
+/** As NjpgDecodeFileOpt for the `length` bytes at `buffer`. */
 NALVO_API int NjpgDecodeBufferOpt(const uint8_t* buffer, uint8_t* output, uint32_t length,
                                   int32_t colorType, int32_t sampleSize,
                                   NjpgDecodeOptions* options);

@@ -122,8 +122,9 @@ TEST(ImageUtil, QueuedEncodesAreDoneAfterTheWait) {
       return encodeJPEGToBufferAsync(picture.pixels, kWidth, 520, picture.colorType,
                                      &blocks[quality].data, &blocks[quality].size, quality, on);
     };
-    for (int32_t quality = 0; quality < 6; ++quality)
+    for (int32_t quality = 0; quality < 6; ++quality) {
       EXPECT_EQ(queue(quality, pool), NX_THREADPOOL_QUEUED);
+    }
     EXPECT_EQ(queue(1, nullptr), NX_THREADPOOL_ERROR);
     const TempFile file;
     EXPECT_EQ(encodeJPEGToFileAsync(picture.pixels, kWidth, 520, picture.colorType,
@@ -131,8 +132,9 @@ TEST(ImageUtil, QueuedEncodesAreDoneAfterTheWait) {
               NX_THREADPOOL_QUEUED);
     waitTask(pool);
     EXPECT_EQ(blocks[0].size, 1);  // a quality of 0 encodes nothing
-    for (int32_t quality = 1; quality < 6; ++quality)
+    for (int32_t quality = 1; quality < 6; ++quality) {
       EXPECT_EQ(blocks[quality].bytes(), encodeJpeg(picture, quality));
+    }
     EXPECT_EQ(file.read(), encodeJpeg(picture));
   }
 }

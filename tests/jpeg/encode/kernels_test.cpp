@@ -52,8 +52,9 @@ TEST(ForwardDct, AllFormsAgreeWithTheDefinition) {
     };
     for (size_t k = 0; k < 64; ++k) {
       double exact = 0;
-      for (size_t i = 0; i < 64; ++i)
+      for (size_t i = 0; i < 64; ++i) {
         exact += (samples[i] - 128) * basis(k / 8, i / 8) * basis(k % 8, i % 8);
+      }
       ASSERT_NEAR(accurate[k], exact, 2);
       ASSERT_NEAR(fast[k], exact * fastGain(k / 8) * fastGain(k % 8), 60);
     }

@@ -100,8 +100,9 @@ TEST_P(PiecewiseEncoder, RowsOfMcusGiveTheOrdinaryStream) {
   EXPECT_EQ(encodeJpeg(picture_), encodeBy([&](JEInfo* encoder) {
               for (uint32_t next = 0; next < kHeight;) {
                 McuBlockList mcus[kColumns];
-                for (int32_t column = 0; column < kColumns; ++column)
+                for (int32_t column = 0; column < kColumns; ++column) {
                   mcus[column] = mcuAt(column, next / 16);
+                }
                 ASSERT_TRUE(__ruv_jpeg_enc_entroy_encoder(encoder, mcus, &next));
               }
             }));

@@ -126,8 +126,9 @@ TEST(EncodeReaders, NarrowRgbFollowsTheTwelveBitFormulas) {
               encodePlanes(NALVO_COLOR_I420, width, height, [&](int c, int x, int y) {
                 if (c == 0) return twelveBitComponent(0, widened(x, y));
                 Rgb sum{};
-                for (int i = 0; i < 12; ++i)
+                for (int i = 0; i < 12; ++i) {
                   sum[i % 3] += widened(2 * x + i / 3 % 2, 2 * y + i / 6)[i % 3];
+                }
                 return twelveBitComponent(c, {sum[0] / 4, sum[1] / 4, sum[2] / 4});
               }));
   }

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "core/checked.h"
+#include "jpeg/encode/entropy/progressive_coder.h"
+#include "jpeg/encode/markers/segments.h"
+#include "jpeg/encode/pipeline/compress.h"
+#include "jpeg/encode/pipeline/passes.h"
+#include "jpeg/encode/pipeline/setup.h"
+#include "jpeg/encode/state/tracked_memory.h"
 #include "support/encode_fixtures.h"
 #include "support/jpeg_fixtures.h"
 #include "support/simd_targets.h"
@@ -85,6 +91,24 @@ TEST(ProgressiveEncoder, SplitsLongRunsOfEndedBlocks) {
     EXPECT_TRUE(bytesMatch(encodeJpeg(picture, c.quality),
                            referenceFor(pixels, 1, c, Coding::Progressive)));
   }
+}
+
+// No driver asks for these, but a caller of the stages can.
+TEST(ProgressiveEncoder, WritesRestartMarkers) {
+  using namespace encode;
+  const Bytes pixels = makeScene(70, 50, 3);
+  RawPicture picture(NALVO_COLOR_RGBA8888, 70, 50, inLayout(pixels, NALVO_COLOR_RGBA8888));
+  picture.progressive = 1;
+  Bytes jpeg;
+  const EncDest dest = EncDest::toStream(appendToBytes, &jpeg);
+  const EncOption option = EncOption::withQuality(75);
+  const OwnedEncoder encoder(__ruv_jpeg_enc_initiaize(&picture, &dest, &option));
+  encoder->restart.interval = 2;
+  ASSERT_TRUE(njpeg_start_pass_phuff(encoder.get(), 1) && writeStreamStart(*encoder) &&
+              processAllRows(*encoder) && writeProgressiveScans(*encoder) &&
+              __ruv_jpeg_enc_make_end_mark(encoder.get()));
+  EXPECT_TRUE(bytesMatch(
+      jpeg, withOurDensity(compressJpeg(pixels, 70, 50, 3, "-dct int -progressive -restart 2B"))));
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ RawInfo* NALVODRUV_CreateRawInfo(int32_t width, int32_t height, int32_t colorTyp
     colorType = NALVO_COLOR_RGB565;
   }
   Buffer<uint8_t> pixels;
-  if (!pixels.allocateZeroed(imageByteCount(static_cast<ColorType>(colorType), width, height)))
+  if (!pixels.allocateZeroed(imageByteCount(static_cast<ColorType>(colorType), width, height))) {
     return nullptr;
+  }
   *raw = describePicture(pixels.release(), width, height, colorType);
   raw->reserved = kReservedDefault;
   return raw.release();
@@ -86,8 +87,9 @@ int NALVODRUV_PEncodeJpegToBuffer(RawInfo* raw, uint8_t** block, int64_t* capaci
   if (!isReadable(raw) || !block || !capacity) {
     return refuseArguments("NALVODRUV_PEncodeJpegToBuffer", 471);
   }
-  if (suitsBands(*raw) && *capacity >= 0)
+  if (suitsBands(*raw) && *capacity >= 0) {
     return encodeBandsToBlock(*raw, *block, *capacity, quality);
+  }
   raw->isBand = 0;
   return ruv_enc_jpeg_to_buffer(raw, block, capacity, quality);  // also refuses a negative capacity
 }

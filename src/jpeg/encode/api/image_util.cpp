@@ -93,8 +93,9 @@ int encodeTurned(const LogTexts& texts, Picture picture, const OutputTarget& tar
     return kLog.failPrinting(0, "NJPEG encodeJPEGToBuffer2 - allocte fail rotate buffer");
   }
   std::memcpy(copy.data(), picture.pixels, copy.size());
-  if (!nalvo_rotate(copy.data(), picture.width, picture.height, picture.colorType, degrees))
+  if (!nalvo_rotate(copy.data(), picture.width, picture.height, picture.colorType, degrees)) {
     return 0;
+  }
   picture.pixels = copy.data();
   if (degrees != 180) std::swap(picture.width, picture.height);
   return picture.encodeTo(target, quality);
@@ -157,8 +158,8 @@ DecInfo* getExif(const void* source, int32_t length) {
   if (!job) return nullptr;
 
   // A region without rows takes the decoder through the headers and no further.
-  const uint32_t width = job->imageWidth / 8;
-  const uint32_t height = job->imageHeight / 8;
+  const uint32_t width = job->imageWidth / kBlockSide;
+  const uint32_t height = job->imageHeight / kBlockSide;
   job->region = {.enabled = 1, .x = 0, .y = 0, .width = width, .height = 0};
   Buffer<uint8_t> scratch;
   const bool decodable = scratch.allocate(imageByteCount(ColorType::Rgba8888, width, height)) &&

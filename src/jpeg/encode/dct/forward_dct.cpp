@@ -165,8 +165,9 @@ void centerBlock(const uint8_t* const* rows, size_t column, int16_t* workspace) 
 
 void transformBlock(int16_t* workspace) {
   Lines<OneBlock> lines;
-  for (size_t i = 0; i < kBlockSide; ++i)
+  for (size_t i = 0; i < kBlockSide; ++i) {
     lines[i] = hn::LoadU(OneBlock(), workspace + i * kBlockSide);
+  }
   transform(OneBlock(), lines);
   storeBlock(lines, workspace);
 }

@@ -55,8 +55,10 @@ int __ruv_jpeg_enc_set_quant_table(JEInfo* encoder, const uint8_t* base, uint32_
 
 int __ruv_jpeg_enc_set_quality(JEInfo* encoder) {
   encoder->tables.quality = clampedQuality(encoder->tables.quality);
-  return __ruv_jpeg_enc_set_quant_table(encoder, jpeg::kStandardLumaQuantizers.data(), 0) &&
-         __ruv_jpeg_enc_set_quant_table(encoder, jpeg::kStandardChromaQuantizers.data(), 1);
+  return __ruv_jpeg_enc_set_quant_table(encoder, jpeg::kStandardLumaQuantizers.data(),
+                                        kLumaTables) &&
+         __ruv_jpeg_enc_set_quant_table(encoder, jpeg::kStandardChromaQuantizers.data(),
+                                        kChromaTables);
 }
 
 }  // namespace nalvo::encode

@@ -55,8 +55,9 @@ void runOnThreads(std::span<Job> jobs, void* (*routine)(void*)) {
       routine(&job);
     }
   }
-  for (const pthread_t thread : std::span(threads.data(), started))
+  for (const pthread_t thread : std::span(threads.data(), started)) {
     NALVODRUV_OsThreadWait(thread, -1);
+  }
 }
 
 }  // namespace nalvo::encode

@@ -45,8 +45,9 @@ int __ruv_jpeg_enc_col_encoder_init(JEInfo* encoder) {
   for (EncColumnRow& row : rowsOf(*encoder)) {
     row.output = EncDest::toMemory(nullptr, 0);
     row.entropy.dest = &row.output;
-    if (!row.output.growTo(expectedRowBytes(*encoder)))
+    if (!row.output.growTo(expectedRowBytes(*encoder))) {
       return encoder->output.fail(row.output.failure);
+    }
   }
   restartAtEveryRow(*encoder);
   return 1;

@@ -35,8 +35,9 @@ JEInfo* ruv_jpeg_enc_mcu_init(RawInfo* raw, const EncDest* dest, const EncOption
 }
 
 int ruv_jpeg_enc_muc_process(JEInfo* encoder, const uint8_t* strip, uint32_t* nextRow) {
-  if (encoder == nullptr || strip == nullptr || encoder->frame.colorType != ColorType::I420)
+  if (encoder == nullptr || strip == nullptr || encoder->frame.colorType != ColorType::I420) {
     return 0;
+  }
   for (const EncComponent& component : encoder->frame.components()) {
     encoder->source.positions[component.index] = strip;
     encoder->source.strides[component.index] = component.width;

@@ -45,7 +45,8 @@ int __ruv_jpeg_enc_prepare_derived_tbl(JEInfo* encoder, uint8_t isDc, uint8_t nu
     return 0;
   }
   const HuffmanCodeList& list = encoder->tables.specs.of(isDc != 0)[number].list;
-  EncDerivedTbl& derived = ** slot = {};
+  EncDerivedTbl& derived = **slot;
+  derived = {};
   size_t next = 0;
   uint32_t code = 0;
   for (size_t length = 1; length < list.bits.size(); ++length, code *= 2) {
@@ -59,7 +60,7 @@ int __ruv_jpeg_enc_prepare_derived_tbl(JEInfo* encoder, uint8_t isDc, uint8_t nu
 }
 
 int __ruv_jpeg_enc_prepare_derived_tblDC(JEInfo* encoder, uint8_t number, EncDerivedTbl** slot) {
-  if (__ruv_jpeg_enc_prepare_derived_tbl(encoder, 1, number, slot)) return 1;
+  if (__ruv_jpeg_enc_prepare_derived_tbl(encoder, /*isDc=*/1, number, slot)) return 1;
   return kEncodeLog.failPrinting(0, "__ruv_jpeg_enc_prepare_derived_tbl : memalloc Fail!!\n");
 }
 
@@ -68,7 +69,7 @@ int __ruv_jpeg_enc_prepare_huffman_code(JEInfo* encoder) {
   PerHuffmanTable<EncDerivedTbl*>& derived = encoder->tables.derived;
   for (uint8_t number = 0; number < kHuffmanTableCount; ++number) {
     if (!__ruv_jpeg_enc_prepare_derived_tblDC(encoder, number, &derived.dc[number]) ||
-        !__ruv_jpeg_enc_prepare_derived_tbl(encoder, 0, number, &derived.ac[number])) {
+        !__ruv_jpeg_enc_prepare_derived_tbl(encoder, /*isDc=*/0, number, &derived.ac[number])) {
       return 0;
     }
   }

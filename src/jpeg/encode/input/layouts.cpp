@@ -13,6 +13,7 @@ using enum Arrangement;
 
 // clang-format off
 constexpr auto kLayouts = std::to_array<InputLayout>({
+  // type, arrangement, bytes a pixel, components, luma H and V, separate planes, reader
   {ColorType::Rgb565,      Packed,        2, 3, 2, 2, false, __ruv_jpeg_enc_get_raw_rgb565_data},
   {ColorType::Rgb888,      Packed,        3, 3, 2, 2, false, __ruv_jpeg_enc_get_raw_rgb888_data},
   {ColorType::Argb8888,    Packed,        4, 3, 2, 2, false, nullptr},

@@ -68,8 +68,9 @@ template <size_t kLumaStep, size_t kChromaStep>
 int readSamples(JEInfo& encoder) {
   const auto components = encoder.frame.components();
   readComponent<kLumaStep>(encoder, components.front());
-  for (const EncComponent& chroma : components.subspan(1))
+  for (const EncComponent& chroma : components.subspan(1)) {
     readComponent<kChromaStep>(encoder, chroma);
+  }
   fillEdges(encoder.frame);
   return 1;
 }

@@ -13,7 +13,8 @@
 namespace nalvo::encode {
 namespace {
 
-constexpr uint8_t kTiffHeader[] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+constexpr uint8_t kTiffHeader[] = {'I', 'I', kTiffMagic, 0, kTiffHeaderSize, 0, 0, 0};
+constexpr size_t kNextIfdOffsetSize = 4;
 
 enum Tag : uint16_t {
   kGpsLatitudeRef = 0x0001,
@@ -77,7 +78,7 @@ class Directory {
   }
 
   void write(uint8_t* body, size_t offset, size_t nextDirectory = 0) const {
-    uint8_t* entry = body + offset + 2;
+    uint8_t* entry = body + offset + kIfdCountSize;
     uint8_t* data = body + offset + entryBytes();
     __ruv_WriteSHORT_LE(body + offset, count_);
     for (const Field& field : fields()) entry = field.write(body, entry, &data);
@@ -85,7 +86,8 @@ class Directory {
   }
 
  private:
-  using Numbers = std::array<uint32_t, 6>;
+  static constexpr size_t kMostFields = 10;  // those of the main directory
+  using Numbers = std::array<uint32_t, 6>;   // up to three rationals
 
   struct Field {
     Tag tag;
@@ -106,18 +108,17 @@ class Directory {
           return __ruv_WriteLONGTag(body, entry, tag, numbers[0]);
         case TiffType::Rational:
           return __ruv_WriteGPSInfoTag(body, entry, data, tag, numbers.data(), count);
-        case TiffType::Undefined:
+        default:
           return __ruv_WriteUNDEFINEDTag(body, entry, data, tag, text, count);
       }
-      return entry;
     }
   };
 
   void add(const Field& field) { fields_[count_++] = field; }
   std::span<const Field> fields() const { return {fields_.data(), count_}; }
-  size_t entryBytes() const { return 2 + count_ * kTiffEntryBytes + 4; }
+  size_t entryBytes() const { return kIfdCountSize + count_ * kIfdEntrySize + kNextIfdOffsetSize; }
 
-  std::array<Field, 10> fields_;
+  std::array<Field, kMostFields> fields_;
   uint32_t count_ = 0;
 };
 
@@ -226,8 +227,9 @@ uint32_t __ruv_CreateExif(uint8_t* body, const ExifInfo* exif) {
   mainDirectory(*exif, time, layout).write(body, sizeof kTiffHeader, layout.thumbnail);
   photoDirectory(*exif).write(body, layout.photo);
   if (layout.gps != 0) gpsDirectory(*exif->gps).write(body, layout.gps);
-  if (layout.thumbnail != 0)
+  if (layout.thumbnail != 0) {
     thumbnailDirectory(exif->thumbnail, layout).write(body, layout.thumbnail);
+  }
   return static_cast<uint32_t>(layout.end);
 }
 

@@ -61,7 +61,9 @@ bool writeMarker(JEInfo& encoder, Marker marker) {
   return __ruv_jpeg_enc_write_2bytes(&encoder, withPrefix(marker));
 }
 
-bool writeColorTransform(JEInfo& encoder, uint8_t transform) {
+enum ColorTransform : uint8_t { kNoTransform = 0, kYCbCrTransform = 1 };
+
+bool writeColorTransform(JEInfo& encoder, ColorTransform transform) {
   constexpr uint16_t kVersion = 0x0100;
   Segment segment(Marker::App14);
   return segment.bytes("Adobe"sv).word(kVersion).word(0).word(0).byte(transform).writeTo(encoder);
@@ -115,18 +117,24 @@ int njpeg_wirte_scan_header(JEInfo* encoder) {
   const EncScanEntry& scan = encoder->scan.entry;
   for (const uint32_t index : scan.components()) {
     const EncComponent& component = encoder->frame.componentSlots[index];
-    if (scan.usesDcTable())
+    if (scan.usesDcTable()) {
       __ruv_jpeg_enc_write_dht_marker(encoder, component.dcTable, TableClass::Dc);
-    if (scan.usesAcTable())
+    }
+    if (scan.usesAcTable()) {
       __ruv_jpeg_enc_write_dht_marker(encoder, component.acTable, TableClass::Ac);
+    }
   }
   announceRestartInterval(*encoder);
   return __ruv_jpeg_enc_write_sos_marker(encoder);
 }
 
-int __ruv_jpeg_enc_make_end_mark(JEInfo* encoder) { return endStream(*encoder, true); }
+int __ruv_jpeg_enc_make_end_mark(JEInfo* encoder) {
+  return endStream(*encoder, /*isLastPart=*/true);
+}
 
-int __ruv_jpeg_enc_make_without_end_mark(JEInfo* encoder) { return endStream(*encoder, false); }
+int __ruv_jpeg_enc_make_without_end_mark(JEInfo* encoder) {
+  return endStream(*encoder, /*isLastPart=*/false);
+}
 
 int __ruv_jpeg_enc_write_2bytes(JEInfo* encoder, uint16_t value) {
   uint8_t bytes[2];
@@ -157,8 +165,9 @@ int __ruv_jpeg_enc_write_app1_marker(JEInfo* encoder) {
   ExifInfo exif = *encoder->exif;
   EmbeddedThumb& thumbnail = exif.thumbnail;
   const bool lacksData = thumbnail.length > 0 && thumbnail.data == nullptr;
-  if (!thumbnail.found || lacksData || exifBodySize(exif) + thumbnail.length > kRoom)
+  if (!thumbnail.found || lacksData || exifBodySize(exif) + thumbnail.length > kRoom) {
     thumbnail = {};
+  }
   const size_t bodySize = exifBodySize(exif);
   if (bodySize > kRoom) {
     kEncodeLog.site("__ruv_jpeg_enc_write_app1_marker", 2913);
@@ -170,10 +179,12 @@ int __ruv_jpeg_enc_write_app1_marker(JEInfo* encoder) {
   return output.write(thumbnail.data, thumbnail.length);
 }
 
-int __ruv_jpeg_enc_write_app14_marker(JEInfo* encoder) { return writeColorTransform(*encoder, 1); }
+int __ruv_jpeg_enc_write_app14_marker(JEInfo* encoder) {
+  return writeColorTransform(*encoder, kYCbCrTransform);
+}
 
 int __ruv_jpeg_enc_write_app14_marker_II(JEInfo* encoder) {
-  return writeColorTransform(*encoder, 0);
+  return writeColorTransform(*encoder, kNoTransform);
 }
 
 int __ruv_jpeg_enc_write_appn_marker(JEInfo* encoder) { return encoder->output.ok(); }

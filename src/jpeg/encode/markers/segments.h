@@ -42,7 +42,7 @@ NALVO_EXPORT int __ruv_jpeg_enc_write_app0_marker(JEInfo* encoder);
 // a record that does not fit even then fails the encode.
 NALVO_EXPORT int __ruv_jpeg_enc_write_app1_marker(JEInfo* encoder);
 
-// The colour transform of ITU T.872: YCbCr, or in the second form none.
+// The color transform of ITU T.872: YCbCr, or in the second form none.
 NALVO_EXPORT int __ruv_jpeg_enc_write_app14_marker(JEInfo* encoder);
 NALVO_EXPORT int __ruv_jpeg_enc_write_app14_marker_II(JEInfo* encoder);
 

@@ -10,14 +10,14 @@ namespace nalvo::encode {
 namespace {
 
 constexpr size_t kInlineBytes = 4;
-constexpr size_t kRationalBytes = 8;
+constexpr size_t kRationalBytes = tiffTypeSize(TiffType::Rational);
 
 uint8_t* writeEntry(uint8_t* entry, uint16_t tag, TiffType type, uint32_t count, uint32_t value) {
   __ruv_WriteSHORT_LE(entry, tag);
   __ruv_WriteSHORT_LE(entry + 2, static_cast<uint16_t>(type));
   __ruv_WriteLONG_LE(entry + 4, count);
-  __ruv_WriteLONG_LE(entry + 8, value);
-  return entry + kTiffEntryBytes;
+  __ruv_WriteLONG_LE(entry + kIfdValueOffset, value);
+  return entry + kIfdEntrySize;
 }
 
 uint32_t offsetOf(const uint8_t* position, const uint8_t* body) {

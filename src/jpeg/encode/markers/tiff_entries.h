@@ -8,19 +8,9 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/tiff_view.h"
 
 namespace nalvo::encode {
-
-enum class TiffType : uint16_t {
-  Byte = 1,
-  Ascii = 2,
-  Short = 3,
-  Long = 4,
-  Rational = 5,
-  Undefined = 7,
-};
-
-inline constexpr size_t kTiffEntryBytes = 12;
 
 // How far an entry of `count` values moves `*data`. A text is copied there even when it is short
 // enough to stand in its entry.

@@ -28,11 +28,14 @@ int njpeg_prepare_for_pass(JEInfo* encoder) {
     ++pass.passesDone;
   }
   pass.isLast = pass.passesDone + 1 == pass.totalPasses;
+  if (pass.kind == PassKind::First) return 1;  // the set-up has started it
 
   encoder->progress = {};
   __ruv_jpeg_enc_setup_imcu(encoder);
-  if (pass.kind != PassKind::Output) return njpeg_start_pass_phuff(encoder, 1);
-  return njpeg_start_pass_phuff(encoder, 0) &&
+  if (pass.kind == PassKind::Statistics) {
+    return njpeg_start_pass_phuff(encoder, /*gatherStatistics=*/1);
+  }
+  return njpeg_start_pass_phuff(encoder, /*gatherStatistics=*/0) &&
          (pass.scanNumber > 0 || njpeg_write_frame_header(encoder)) &&
          njpeg_wirte_scan_header(encoder);
 }

@@ -52,9 +52,11 @@ void describeFrame(JEInfo& encoder, const RawInfo& raw, const InputLayout& layou
   frame.colorType = layout.type;
   frame.progressive = raw.progressive != 0;
   frame.componentCount = layout.componentCount;
-  __ruv_jpeg_enc_set_component_info(&encoder, 0, 1, layout.lumaH, layout.lumaV, 0, 0, 0);
-  for (uint8_t index = 1; index < layout.componentCount; ++index) {
-    __ruv_jpeg_enc_set_component_info(&encoder, index, index + 1, 1, 1, 1, 1, 1);
+  for (uint8_t index = 0; index < layout.componentCount; ++index) {
+    const bool isLuma = index == 0;
+    const uint8_t tables = isLuma ? kLumaTables : kChromaTables;
+    __ruv_jpeg_enc_set_component_info(&encoder, index, /*id=*/index + 1, isLuma ? layout.lumaH : 1,
+                                      isLuma ? layout.lumaV : 1, tables, tables, tables);
   }
 }
 
@@ -160,13 +162,14 @@ int __ruv_jpeg_enc_initail_setup(JEInfo* encoder) {
                      2402);
   }
   __ruv_jpeg_enc_setup_imcu(encoder);
-  return !frame.progressive || njpeg_start_pass_phuff(encoder, 1);
+  return !frame.progressive || njpeg_start_pass_phuff(encoder, /*gatherStatistics=*/1);
 }
 
 JEInfo* __ruv_jpeg_enc_initiaize(RawInfo* raw, const EncDest* dest, const EncOption* option) {
   OwnedEncoder encoder(allocateRecord<JEInfo>().release());
-  if (!encoder)
+  if (!encoder) {
     return failCreation(*raw, NALVO_ENCODE_OUT_OF_MEMORY, "pJEInfo malloc fail!!", 1806);
+  }
   const InputLayout* layout = findLayout(raw->colorType);
   if (layout == nullptr || layout->reader == nullptr) {
     return failCreation(*raw, NALVO_ENCODE_UNSUPPORTED_COLOR_TYPE, "Invaild Input ColorSpace!!",

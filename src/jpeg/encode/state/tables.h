@@ -20,6 +20,10 @@ inline constexpr size_t kQuantTableCount = 4;
 inline constexpr size_t kHuffmanTableCount = 2;  // luma, chroma
 inline constexpr size_t kSymbolCount = 256;
 
+// The number of a component's quantisation table and of its two Huffman tables.
+inline constexpr uint8_t kLumaTables = 0;
+inline constexpr uint8_t kChromaTables = 1;
+
 // What a DQT segment says, in natural order.
 struct EncQuantTable {
   std::array<uint8_t, kBlockArea> values;
