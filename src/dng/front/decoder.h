@@ -159,7 +159,8 @@ class NalvoDngDecoder : public Container, public RawModel {
   bool deliver(uint8_t* pixels, decInfo& request);
   bool drawCrop(const RgbaCanvas& canvas) const;
 
-  std::unique_ptr<NalvoDngImage> readIfdImage(const NalvoDngIFD& ifd, uint32_t planes);
+  std::unique_ptr<NalvoDngImage> readIfdImage(const NalvoDngIFD& ifd, uint32_t planes,
+                                              const StageContext& context = {});
   void parseOpcodeLists();
   void applyAndClearOpcodeList(Stage stage, NalvoDngImage& image);
 

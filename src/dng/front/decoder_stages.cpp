@@ -56,9 +56,10 @@ void NalvoDngDecoder::applyAndClearOpcodeList(Stage stage, NalvoDngImage& image)
 // ---- Stage 1: as stored ----
 
 std::unique_ptr<NalvoDngImage> NalvoDngDecoder::readIfdImage(const NalvoDngIFD& ifd,
-                                                             uint32_t planes) {
+                                                             uint32_t planes,
+                                                             const StageContext& context) {
   auto image = makeDngImage(ifd.getImageArea(), planes, ifd.getPixelType());
-  readImage(ifd, stream_, *image);
+  readImage(ifd, stream_, *image, context);
   return image;
 }
 
@@ -70,12 +71,12 @@ void NalvoDngDecoder::readStage1Image() {
     if (request_ != nullptr) storeRelaxed(request_->cancel, kCancelled);
     return;
   }
-  stage1_ = readIfdImage(ifd, ifd.samplesPerPixel);
+  stage1_ = readIfdImage(ifd, ifd.samplesPerPixel, context_);
   parseOpcodeLists();
 }
 
 void NalvoDngDecoder::readTransparencyMask() {
-  if (const NalvoDngIFD* ifd = maskIfd()) mask_ = readIfdImage(*ifd, 1);
+  if (const NalvoDngIFD* ifd = maskIfd()) mask_ = readIfdImage(*ifd, 1, context_);
 }
 
 // ---- Stage 2: linear ----

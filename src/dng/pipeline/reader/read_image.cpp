@@ -25,6 +25,7 @@ class TileGrid {
   uint32_t count() const { return bufferProduct(perGroup_, groups_); }
   // The leading tiles that hold the first `planes` planes.
   uint32_t countFor(uint32_t planes) const { return perGroup_ * std::min(groups_, planes); }
+  bool startsGroup(uint32_t index) const { return index % perGroup_ == 0; }
   uint32_t planesPerTile() const { return ifd_.samplesPerPixel / groups_; }
 
   TileExtent operator[](uint32_t index) const {
@@ -98,6 +99,14 @@ std::vector<uint32_t> readByteCounts(const NalvoDngIFD& ifd, const TileGrid& gri
   return counts;
 }
 
+// Tiles may be larger than the image and may share their data, so a few bytes could ask for any
+// amount of work on pixels that are then dropped. Tiles that fit the image at most double each of
+// its sides, and the spare covers the largest that writers use for small images.
+uint64_t pixelAllowance(const NalvoDngImage& image) {
+  constexpr uint64_t kSpare = 2 * 4096 * 4096;
+  return 4 * uint64_t{image.width()} * image.height() + kSpare;
+}
+
 int32_t rowsPerBatch(const NalvoDngIFD& ifd, const TileExtent& tile) {
   const uint32_t rowBytes =
       bufferProduct(pixelSizeOf(ifd.getPixelType()) * tile.planes, tile.area.width());
@@ -106,8 +115,9 @@ int32_t rowsPerBatch(const NalvoDngIFD& ifd, const TileExtent& tile) {
 
 }  // namespace
 
-void readImage(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image) {
-  NalvoDngReadImage().read(ifd, stream, image);
+void readImage(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image,
+               const StageContext& context) {
+  NalvoDngReadImage(context).read(ifd, stream, image);
 }
 
 void NalvoDngReadImage::read(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image) {
@@ -131,7 +141,8 @@ void NalvoDngReadImage::readInStoredOrder(const NalvoDngIFD& ifd, NalvoDngStream
     if (!stream.contains(offsets[i], byteCounts[i])) throwBadFormat("NalvoDngReadImage::read 4");
   }
 
-  for (uint32_t i = 0; i < wanted; ++i) {
+  for (uint32_t i = 0; i < wanted && !context_.isCancelled(); ++i) {
+    if (grid.startsGroup(i)) pixelsLeft_ = pixelAllowance(image);
     const TileExtent tile = grid[i];
     stream.mPosition = offsets[i];
     if (ifd.compression != Compression::None) {
@@ -145,6 +156,13 @@ void NalvoDngReadImage::readInStoredOrder(const NalvoDngIFD& ifd, NalvoDngStream
       readTile(ifd, stream, image, batch, ifd.getTileByteCount(batch.area));
     }
   }
+}
+
+bool NalvoDngReadImage::spendPixels(const NalvoDngRect& decoded) {
+  const uint64_t pixels = uint64_t{decoded.width()} * decoded.height();
+  if (pixels > pixelsLeft_) return false;
+  pixelsLeft_ -= pixels;
+  return true;
 }
 
 NalvoDngRowInterleavedImage::NalvoDngRowInterleavedImage(NalvoDngImage& target, uint32_t factor)

@@ -9,11 +9,14 @@
 #include "dng/base/image.h"
 #include "dng/base/stream.h"
 #include "dng/container/ifd.h"
+#include "dng/pipeline/stage_context.h"
 
 namespace nalvo::dng {
 
-// The image has the directory's size and pixel type. After an exception its samples are undefined.
-void readImage(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image);
+// The image has the directory's size and pixel type. After an exception or a cancel its samples are
+// undefined.
+void readImage(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image,
+               const StageContext& context = {});
 
 // The samples that one strip, tile or batch of rows holds. The area may pass the image's edges.
 struct TileExtent {
@@ -25,6 +28,8 @@ struct TileExtent {
 // Keeps its buffers from one tile to the next.
 class NalvoDngReadImage {
  public:
+  explicit NalvoDngReadImage(const StageContext& context = {}) : context_(context) {}
+
   void read(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image);
   // Decodes the next `byteCount` bytes of the stream.
   void readTile(const NalvoDngIFD& ifd, NalvoDngStream& stream, NalvoDngImage& image,
@@ -52,6 +57,11 @@ class NalvoDngReadImage {
   NalvoDngPixelBuffer sampleBuffer(const TileExtent& tile, PixelType type,
                                    PlanarConfiguration configuration);
 
+  // False once the tiles have held far more pixels than the image has a use for.
+  bool spendPixels(const NalvoDngRect& decoded);
+
+  StageContext context_;
+  uint64_t pixelsLeft_ = UINT64_MAX;
   std::vector<uint8_t> stored_;
   std::vector<uint8_t> inflated_;
   std::vector<uint8_t> samples_;

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
+#include <new>
 
+#include "core/memory.h"
 #include "dng/base/area_kernels.h"
 #include "dng/base/buffer_size.h"
 #include "dng/pipeline/reader/read_image.h"
@@ -16,6 +17,7 @@ namespace nalvo::dng {
 namespace {
 
 constexpr char kWrongInflatedSize[] = "NalvoDngReadImage::readTile 3";
+constexpr char kUndecodable[] = "NalvoDngReadImage::readTile 4";
 constexpr char kUnusablePredictor[] = "NalvoDngReadImage::decodePredictor";
 
 struct PredictorKind {
@@ -76,7 +78,7 @@ void NalvoDngReadImage::readTile(const NalvoDngIFD& ifd, NalvoDngStream& stream,
   } else if (ifd.isJpegCompressed() && isDecodableJpeg(ifd)) {
     decoded = decodeLossyJPEG(image, tile.area, stream.getView(byteCount, stored_));
   }
-  if (!decoded) throwBadFormat("NalvoDngReadImage::readTile 4");
+  if (!decoded) throwBadFormat(kUndecodable);
 }
 
 NalvoDngPixelBuffer NalvoDngReadImage::sampleBuffer(const TileExtent& tile, PixelType type,
@@ -90,7 +92,7 @@ NalvoDngPixelBuffer NalvoDngReadImage::sampleBuffer(const TileExtent& tile, Pixe
 bool NalvoDngReadImage::readUncompressed(const NalvoDngIFD& ifd, NalvoDngStream& stream,
                                          NalvoDngImage& image, const TileExtent& tile) {
   const StoredFormat format{ifd.getPixelType(), ifd.bitsPerSample[0], stream.isBigEndian()};
-  if (format.bits < 8 || format.bits > 32) return false;
+  if (format.bits < 8 || format.bits > 32 || !spendPixels(tile.area)) return false;
   // Padded rows are a layout for memory; no file stores them.
   if (ifd.planarConfiguration == PlanarConfiguration::RowInterleavedPadded) {
     throwBadFormat("NalvoDngReadImage::readUncompressed");
@@ -115,7 +117,9 @@ void NalvoDngReadImage::readDeflated(const NalvoDngIFD& ifd, std::span<const uin
   const uint32_t rows = tile.area.height();
   const uint32_t rowSamples = bufferProduct(tile.area.width(), tile.planes);
   const uint32_t sampleBytes = format.bits / 8;
-  inflateExactly(deflated, bufferProduct(bufferProduct(rowSamples, sampleBytes), rows), inflated_);
+  const uint32_t size = bufferProduct(bufferProduct(rowSamples, sampleBytes), rows);
+  if (!spendPixels(tile.area)) throwBadFormat(kUndecodable);
+  inflateExactly(deflated, size, inflated_);
 
   const PredictorKind* kind = findPredictor(ifd.predictor);
   const bool predictedBytes = kind != nullptr && kind->worksOnBytes;
@@ -153,19 +157,22 @@ bool NalvoDngReadImage::decodeLossyJPEG(NalvoDngImage& image, const NalvoDngRect
   int32_t width = 0;
   int32_t height = 0;
   if (NjpgGetImageInfoFromBuffer(jpeg.data(), 0, jpeg.size(), &width, &height) != 1) return false;
+  const NalvoDngRect whole{0, 0, height, width};
   const NalvoDngRect wanted = area & image.bounds();
-  if (width < 1 || height < 1 || std::cmp_less(width, wanted.width()) ||
-      std::cmp_less(height, wanted.height())) {
-    return false;
-  }
+  const auto size = (CheckedSize(whole.width()) * whole.height() * kRgbaPlanes).as<uint32_t>();
+  const bool covers = whole.width() >= wanted.width() && whole.height() >= wanted.height();
+  if (whole.isEmpty() || !covers || !size || !spendPixels(whole)) return false;
 
-  NalvoDngImage rgba({0, 0, height, width}, kRgbaPlanes, PixelType::Uint8);
-  NjpgDecodeOptions options{0, rgba.width(), rgba.height()};
-  if (NjpgDecodeBufferOpt(jpeg.data(), rgba.at<uint8_t>(0, 0), jpeg.size(), NALVO_COLOR_RGBA8888, 1,
+  // Zeroed, so that no part which a damaged JPEG leaves out can show what the heap held.
+  Buffer<uint8_t> rgba;
+  if (!rgba.allocateZeroed(*size)) throw std::bad_alloc();
+  NjpgDecodeOptions options{0, whole.width(), whole.height()};
+  if (NjpgDecodeBufferOpt(jpeg.data(), rgba.data(), jpeg.size(), NALVO_COLOR_RGBA8888, 1,
                           &options) == 0) {
     return false;
   }
-  NalvoDngPixelBuffer colors = rgba.buffer();
+  NalvoDngPixelBuffer colors(whole, 0, kRgbaPlanes, PixelType::Uint8,
+                             PlanarConfiguration::Interleaved, rgba.data(), *size);
   colors.area = wanted;
   colors.planes = kRgbaPlanes - 1;
   image.putBuffer(colors);

@@ -20,7 +20,8 @@ namespace {
 
 using namespace test;
 
-NalvoDngImage readBack(const DngDirectory& directory, ByteOrder order = ByteOrder::Little) {
+NalvoDngImage readBack(const DngDirectory& directory, ByteOrder order = ByteOrder::Little,
+                       const StageContext& context = {}) {
   const Bytes file = writeDng(directory, order);
   NalvoDngStream stream(file.data(), file.size());
   Container container;
@@ -29,7 +30,7 @@ NalvoDngImage readBack(const DngDirectory& directory, ByteOrder order = ByteOrde
   const NalvoDngIFD& ifd = container.ifds[0];
   NalvoDngImage image(ifd.getImageArea(), ifd.samplesPerPixel, ifd.getPixelType());
   stream.setBigEndian(order == ByteOrder::Big);
-  readImage(ifd, stream, image);
+  readImage(ifd, stream, image, context);
   return image;
 }
 
@@ -155,6 +156,40 @@ TEST(ReadImage, AWrongCheckValuePasses) {
                            [](int row, int col, uint32_t) { return 4 * row + col; }));
 }
 
+// The frame header of a small JPEG, changed to claim a square of that side.
+Bytes jpegClaiming(uint16_t side) {
+  Bytes jpeg = makeJpeg(4, 2);
+  const Bytes size = OpcodeParameters().u16({side, side}).data;
+  std::copy(size.begin(), size.end(), jpeg.begin() + findMarker(jpeg, Marker::Sof0) + 5);
+  return jpeg;
+}
+
+// One column of pixels, in tiles of 1,024 x 1,024.
+DngDirectory inWideTiles(uint32_t tiles) {
+  constexpr uint32_t kSide = 1024;
+  const Bytes zeros = deflated(Bytes(kSide * kSide));
+  DngDirectory directory{StoredImage{.width = 1,
+                                     .height = tiles * kSide,
+                                     .bits = 8,
+                                     .tileWidth = kSide,
+                                     .tileHeight = kSide,
+                                     .compression = Compression::Deflate}};
+  directory.image->chunks.assign(tiles, zeros);
+  return directory;
+}
+
+TEST(ReadImage, TilesMayPassASmallImageButNotWithoutEnd) {
+  EXPECT_EQ(errorOf([] { readBack(inWideTiles(4)); }), DngErrorCode::None);
+  EXPECT_EQ(errorOf([] { readBack(inWideTiles(40)); }), DngErrorCode::BadFormat);
+}
+
+TEST(ReadImage, ACancelledDecodeReadsNoFurtherTile) {
+  const int32_t stop = 1;
+  const DngDirectory broken = withChunk(Compression::Deflate, Bytes(8));
+  EXPECT_EQ(errorOf([&] { readBack(broken, ByteOrder::Little, {.decoderCancel = &stop}); }),
+            DngErrorCode::None);
+}
+
 TEST(ReadImage, RefusalsNameTheirCheck) {
   const DngDirectory strips = filled({.width = 4, .height = 4, .planes = 3, .rowsPerStrip = 2});
   const auto changed = [](DngDirectory directory, Tag tag, const TagValue& value) {
@@ -179,6 +214,8 @@ TEST(ReadImage, RefusalsNameTheirCheck) {
       {"readTile 4", withChunk(Compression::LossyJpeg, Bytes(8))},
       {"readTile 4", withChunk(Compression::LossyJpeg, makeJpeg(3, 2))},
       {"readTile 4", withChunk(Compression::LossyJpeg, makeJpeg(4, 2), 12)},
+      {"readTile 4", withChunk(Compression::LossyJpeg, jpegClaiming(20000))},
+      {"readTile 4", withChunk(Compression::LossyJpeg, jpegClaiming(40000))},
       {"decodePredictor", changed(zipped, Tag::Predictor, shorts({9}))},
   };
   LogCapture log;
