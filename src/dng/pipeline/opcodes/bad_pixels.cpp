@@ -48,8 +48,9 @@ class Mean {
 };
 
 // Takes the mean of the first ring that has a sound pixel of the same colour, if any has.
+template <typename IsSound>
 void fillFromRings(const BayerPlane& plane, NalvoDngPoint point, std::span<const Ring> rings,
-                   const NalvoDngBadPixelList& list, uint32_t pointIndex) {
+                   const IsSound& isSound) {
   const bool isGreen = plane.isGreen(point.v, point.h);
   for (const Ring& ring : rings) {
     if (ring.hasOnlyGreens() && !isGreen) continue;
@@ -57,9 +58,7 @@ void fillFromRings(const BayerPlane& plane, NalvoDngPoint point, std::span<const
     ring.forEachOffset([&](NalvoDngPoint offset) {
       if (!plane.contains(int64_t{point.v} + offset.v, int64_t{point.h} + offset.h)) return;
       const NalvoDngPoint neighbour{point.v + offset.v, point.h + offset.h};
-      if (list.isPointValid(neighbour, plane.bounds(), pointIndex)) {
-        mean.add(plane.at(neighbour.v, neighbour.h));
-      }
+      if (isSound(neighbour)) mean.add(plane.at(neighbour.v, neighbour.h));
     });
     if (mean.isEmpty()) continue;
     plane.at(point.v, point.h) = mean.value();
@@ -123,7 +122,8 @@ void NalvoDngOpcodeFixBadPixelsConstant::processArea(const StageContext& context
   const BayerPlane from = bayerPlaneOf(source, placement, bayerPhase_, kRefusal);
   const BayerPlane to = bayerPlaneOf(destination, placement, bayerPhase_, kRefusal);
   destination.putBuffer(source.buffer());
-  for (int32_t row = from.bounds().top; row < from.bounds().bottom; ++row) {
+  for (int32_t row = from.bounds().top; row < from.bounds().bottom && !context.isCancelled();
+       ++row) {
     for (int32_t col = from.bounds().left; col < from.bounds().right; ++col) {
       if (from.at(row, col) == marker_) to.at(row, col) = repaired(from, row, col);
     }
@@ -161,9 +161,7 @@ void NalvoDngOpcodeFixBadPixelList::processArea(const StageContext& context, Nal
   for (uint32_t i = 0; i < list_.points().size() && !context.isCancelled(); ++i) {
     repairPoint(plane, i);
   }
-  for (uint32_t i = 0; i < list_.rects().size() && !context.isCancelled(); ++i) {
-    repairRect(plane, i);
-  }
+  if (!list_.rects().empty()) repairRects(context, plane);
   destination.swapDngImage(source);
 }
 
@@ -179,16 +177,23 @@ void NalvoDngOpcodeFixBadPixelList::repairPoint(const BayerPlane& plane, uint32_
   }
 }
 
-void NalvoDngOpcodeFixBadPixelList::repairRect(const BayerPlane& plane, uint32_t index) const {
-  const NalvoDngRect rect = list_.rects()[index] & plane.bounds();
-  if (rect.isEmpty()) return;
-  const bool isIsolated = list_.isRectIsolated(index, kBadColumnReach);
-  if (isIsolated && isInnerColumn(plane, rect)) {
-    FixSingleColumn(plane, rect);
-  } else if (isIsolated && isInnerColumn(plane.transposed(), BayerPlane::transposed(rect))) {
-    FixSingleRow(plane, rect);
-  } else {
-    FixClusteredRect(plane, rect);
+void NalvoDngOpcodeFixBadPixelList::repairRects(const StageContext& context,
+                                                const BayerPlane& plane) const {
+  const std::vector<NalvoDngRect>& rects = list_.rects();
+  BadRectMap map(plane.bounds());
+  for (size_t i = 0; i < rects.size() && !context.isCancelled(); ++i) map.add(rects[i]);
+
+  for (uint32_t i = 0; i < rects.size() && !context.isCancelled(); ++i) {
+    const NalvoDngRect rect = rects[i] & plane.bounds();
+    const bool isColumn = isInnerColumn(plane, rect);
+    const bool isRow = isInnerColumn(plane.transposed(), BayerPlane::transposed(rect));
+    if (!(isColumn || isRow) || !list_.isRectIsolated(i, kBadColumnReach)) {
+      FixClusteredRect(context, plane, rect, map);
+    } else if (isColumn) {
+      FixSingleColumn(plane, rect);
+    } else {
+      FixSingleRow(plane, rect);
+    }
   }
 }
 
@@ -198,8 +203,10 @@ void NalvoDngOpcodeFixBadPixelList::FixIsolatedPixel(const BayerPlane& plane, Na
 
 void NalvoDngOpcodeFixBadPixelList::FixClusteredPixel(const BayerPlane& plane,
                                                       uint32_t index) const {
-  fillFromRings(plane, list_.points()[index], std::span(kRings).first(kRingsForPoints), list_,
-                index);
+  const auto isSound = [&](NalvoDngPoint neighbour) {
+    return list_.isPointValid(neighbour, plane.bounds(), index);
+  };
+  fillFromRings(plane, list_.points()[index], std::span(kRings).first(kRingsForPoints), isSound);
 }
 
 void NalvoDngOpcodeFixBadPixelList::FixSingleColumn(const BayerPlane& plane,
@@ -214,12 +221,14 @@ void NalvoDngOpcodeFixBadPixelList::FixSingleRow(const BayerPlane& plane,
   FixSingleColumn(plane.transposed(), BayerPlane::transposed(rect));
 }
 
-void NalvoDngOpcodeFixBadPixelList::FixClusteredRect(const BayerPlane& plane,
-                                                     const NalvoDngRect& rect) const {
-  for (int32_t row = rect.top; row < rect.bottom; ++row) {
-    for (int32_t col = rect.left; col < rect.right; ++col) {
-      fillFromRings(plane, {row, col}, kRings, list_, NalvoDngBadPixelList::kIgnorePoints);
-    }
+// Only pixels outside all rectangles are read, so a second repair would give the same value again.
+void NalvoDngOpcodeFixBadPixelList::FixClusteredRect(const StageContext& context,
+                                                     const BayerPlane& plane,
+                                                     const NalvoDngRect& rect, BadRectMap& map) {
+  const auto isSound = [&](NalvoDngPoint neighbour) { return !map.covers(neighbour); };
+  const auto repair = [&](NalvoDngPoint point) { fillFromRings(plane, point, kRings, isSound); };
+  for (int32_t row = rect.top; row < rect.bottom && !context.isCancelled(); ++row) {
+    map.repairOnce(row, rect.left, rect.right, repair);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dng/pipeline/opcodes/bad_pixel_list.h"
+#include "dng/pipeline/opcodes/bad_rect_map.h"
 #include "dng/pipeline/opcodes/bayer_plane.h"
 #include "dng/pipeline/opcodes/opcode.h"
 
@@ -37,13 +38,14 @@ class NalvoDngOpcodeFixBadPixelList final : public NalvoDngFilterOpcode {
 
  private:
   void repairPoint(const BayerPlane& plane, uint32_t index) const;
-  void repairRect(const BayerPlane& plane, uint32_t index) const;
+  void repairRects(const StageContext& context, const BayerPlane& plane) const;
 
   static void FixIsolatedPixel(const BayerPlane& plane, NalvoDngPoint point);
   void FixClusteredPixel(const BayerPlane& plane, uint32_t index) const;
   static void FixSingleColumn(const BayerPlane& plane, const NalvoDngRect& rect);
   static void FixSingleRow(const BayerPlane& plane, const NalvoDngRect& rect);
-  void FixClusteredRect(const BayerPlane& plane, const NalvoDngRect& rect) const;
+  static void FixClusteredRect(const StageContext& context, const BayerPlane& plane,
+                               const NalvoDngRect& rect, BadRectMap& map);
 
   NalvoDngBadPixelList list_;
   uint32_t bayerPhase_ = 0;

@@ -84,6 +84,16 @@ TEST(BadPixels, PointsAndColumnsFollowAnEdge) {
   }
 }
 
+// Asking the list about every neighbour, or repairing a pixel for each rectangle, takes hours here.
+TEST(BadPixels, OverlappingRectanglesRepairAsTheirUnionDoes) {
+  std::vector<NalvoDngRect> overlapping(2000, {4, 4, 120, 90});
+  for (int32_t i = 0; i < 2000; ++i) overlapping.push_back({-9, i, -8, i + 2});
+  overlapping.push_back({4, 60, 120, 120});
+  const NalvoDngImage source = imageOf(128, 128, 1, PixelType::Uint16, noiseBelow(9000));
+  EXPECT_TRUE(imageMatches(applied({listOf(0, overlapping)}, source),
+                           samplesOf(applied({listOf(0, {{4, 4, 120, 120}})}, source))));
+}
+
 TEST(BadPixels, InATinyImageASampleIsRepairedOrLeftAlone) {
   const auto flat = [](int, int, uint32_t) { return 500; };
   for (int i = 0; i < 7 * 7; ++i) {
