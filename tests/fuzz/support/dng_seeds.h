@@ -87,6 +87,31 @@ inline test::DngDirectory calibratedSeed() {
   return dng;
 }
 
+// Four colours, with the matrix that guides their reduction to three.
+inline test::DngDirectory fourColorSeed() {
+  using namespace test;
+  using dng::Tag;
+  DngDirectory dng = bayerDng(16, 12);
+  dng.set(Tag::CfaPattern, bytes({0, 1, 3, 2})).set(Tag::CfaPlaneColor, bytes({0, 1, 2, 3}));
+  dng.set(Tag::ColorMatrix1, doubles({2, -1, 0, -1, 3, 0, 0, 0, 2, -1, 2, 1}));
+  dng.set(Tag::ReductionMatrix1, doubles({1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0}));
+  return dng.set(Tag::AsShotNeutral, doubles({0.5, 1, 0.7, 1})).set(Tag::CfaLayout, shorts({7}));
+}
+
+// All opcodes that take any sample type, in every list, on 32-bit integers or on floats.
+inline test::DngDirectory wideOpcodeSeed(bool isFloat) {
+  using dng::Tag;
+  std::vector<test::StoredOpcode> opcodes = everyOpcode();
+  std::erase_if(opcodes, [](const auto& opcode) { return opcode.id >= 4 && opcode.id <= 7; });
+  test::DngDirectory dng = test::linearDng(9, 7);
+  dng.image->bits = 32;
+  dng.image->isFloat = isFloat;
+  for (const Tag list : {Tag::OpcodeList1, Tag::OpcodeList2, Tag::OpcodeList3}) {
+    dng.set(list, test::opcodeList(opcodes));
+  }
+  return dng;
+}
+
 inline test::DngDirectory describedSeed(const std::string& makerNoteHeader) {
   using namespace test;
   using dng::Tag;
@@ -118,7 +143,8 @@ inline void addDngSeeds(Seeds& seeds) {
   using namespace test;
   using namespace std::string_literals;
   std::vector<DngDirectory> files = storageSeeds();
-  files.push_back(calibratedSeed());
+  files.insert(files.end(),
+               {calibratedSeed(), fourColorSeed(), wideOpcodeSeed(false), wideOpcodeSeed(true)});
   files.push_back(
       bayerDng(13, 13, {0, 1, 2, 1, 2, 0, 2, 0, 1}).set(dng::Tag::CfaLayout, shorts({4})));
   files.push_back(behind(previewDirectory(8, 8), bayerDng(8, 8)));
