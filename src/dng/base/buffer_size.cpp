@@ -51,8 +51,9 @@ uint32_t bufferProduct(uint32_t a, uint32_t b) {
 
 uint32_t ComputeBufferSize(PixelType type, NalvoDngPoint size, uint32_t planes,
                            PaddingType padding) {
-  if (size.v < 0 || size.h < 0)
+  if (size.v < 0 || size.h < 0) {
     Throw_dng_error(DngErrorCode::Memory, nullptr, "Negative tile size");
+  }
   const uint32_t pixelSize = pixelSizeOf(type);
   auto cols = static_cast<uint32_t>(size.h);
   if (padding == PaddingType::RowsTo16Bytes && !RoundUpForPixelSize(cols, pixelSize, &cols)) {

@@ -16,8 +16,9 @@ using test::errorOf;
 NalvoDngMatrix arbitrary(uint32_t rows, uint32_t cols) {
   NalvoDngMatrix matrix(rows, cols);
   for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t col = 0; col < cols; ++col)
+    for (uint32_t col = 0; col < cols; ++col) {
       matrix[row][col] = test::noiseAt(row, col, rows) - 0.4;
+    }
   }
   matrix[0][0] = 0.0;  // so that elimination has to exchange rows
   return matrix;

@@ -12,10 +12,18 @@ namespace {
 
 // Linear RGB to XYZ under D50, row by row.
 using Primaries = std::array<double, 9>;
-constexpr Primaries kSrgb{0.4361, 0.3851, 0.1431, 0.2225, 0.7169, 0.0606, 0.0139, 0.0971, 0.7141};
-constexpr Primaries k1998{0.6097, 0.2053, 0.1492, 0.3111, 0.6257, 0.0632, 0.0195, 0.0609, 0.7446};
-constexpr Primaries kMatch{0.5094, 0.3208, 0.1339, 0.2749, 0.6581, 0.0670, 0.0243, 0.1087, 0.6919};
-constexpr Primaries kPhoto{0.7977, 0.1352, 0.0313, 0.2880, 0.7119, 0.0001, 0.0000, 0.0000, 0.8249};
+constexpr Primaries kSrgb{0.4361, 0.3851, 0.1431,  //
+                          0.2225, 0.7169, 0.0606,  //
+                          0.0139, 0.0971, 0.7141};
+constexpr Primaries kAdobeRgb{0.6097, 0.2053, 0.1492,  //
+                              0.3111, 0.6257, 0.0632,  //
+                              0.0195, 0.0609, 0.7446};
+constexpr Primaries kColorMatch{0.5094, 0.3208, 0.1339,  //
+                                0.2749, 0.6581, 0.0670,  //
+                                0.0243, 0.1087, 0.6919};
+constexpr Primaries kProPhoto{0.7977, 0.1352, 0.0313,  //
+                              0.2880, 0.7119, 0.0001,  //
+                              0.0000, 0.0000, 0.8249};
 
 using GetGamma = const NalvoDng1dFunction& (*)();
 
@@ -34,12 +42,12 @@ struct SpaceDefinition {
 // In the order of NalvoDngColorSpace::Id.
 constexpr std::array<SpaceDefinition, 7> kSpaces{{
     {&kSrgb, gammaOf<NalvoDngFunctionGammaEncode_sRGB>, "sRGB IEC61966-2.1", 3144},
-    {&k1998, gammaOf<NalvoDngFunctionGammaEncode_2_2>, "Adobe RGB (1998)", 560},
-    {&kMatch, gammaOf<NalvoDngFunctionGammaEncode_1_8>, "ColorMatch RGB", 560},
-    {&kPhoto, gammaOf<NalvoDngFunctionGammaEncode_1_8>, "ProPhoto RGB", 940},
+    {&kAdobeRgb, gammaOf<NalvoDngFunctionGammaEncode_2_2>, "Adobe RGB (1998)", 560},
+    {&kColorMatch, gammaOf<NalvoDngFunctionGammaEncode_1_8>, "ColorMatch RGB", 560},
+    {&kProPhoto, gammaOf<NalvoDngFunctionGammaEncode_1_8>, "ProPhoto RGB", 940},
     {nullptr, gammaOf<NalvoDngFunctionGammaEncode_1_8>, "Gray Gamma 1.8", 408},
     {nullptr, gammaOf<NalvoDngFunctionGammaEncode_2_2>, "Gray Gamma 2.2", 408},
-    {&k1998, gammaOf<NalvoDng1dIdentity>, nullptr, 0},
+    {&kAdobeRgb, gammaOf<NalvoDng1dIdentity>, nullptr, 0},
 }};
 
 }  // namespace

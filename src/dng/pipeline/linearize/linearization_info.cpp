@@ -96,6 +96,7 @@ NalvoDngUrational NalvoDngLinearizationInfo::getBlackLevel(uint32_t row, uint32_
 
 NalvoDngSrational NalvoDngLinearizationInfo::deltaAt(const std::vector<double>& deltas,
                                                      uint32_t index) const {
+  if (deltas.empty()) return {0, 1};
   return NalvoDngSrational::fromReal64(index < deltas.size() ? deltas[index] : 0.0,
                                        blackDenominator_);
 }

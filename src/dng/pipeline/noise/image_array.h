@@ -45,8 +45,8 @@ class NalvoDngImageArray {
     return static_cast<const Element*>(borrowed_ != nullptr ? borrowed_ : owned_.data());
   }
 
-  // Measured at the first call of either. The minimum is at most 10,000,000, the maximum at least
-  // 0.
+  // Both are measured at the first call of either. The minimum is at most 10,000,000, and the
+  // maximum is not negative.
   double getMinValue() const { return extremes().first; }
   double getMaxValue() const { return extremes().second; }
 

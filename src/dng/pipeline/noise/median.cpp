@@ -61,8 +61,9 @@ void medianRow(const uint8_t* const* rows, size_t width, uint8_t threshold, uint
   for (size_t col = 0; col < width; col += hn::Lanes(d)) {
     hn::Vec<decltype(d)> window[kWindow];
     HWY_UNROLL(25)
-    for (size_t i = 0; i < kWindow; ++i)
+    for (size_t i = 0; i < kWindow; ++i) {
       window[i] = hn::LoadU(d, rows[i / kSide] + col + i % kSide);
+    }
     const auto sample = window[kWindow / 2];
     const auto median = medianOf(window, std::make_index_sequence<kNetwork.count>());
     const auto distance = hn::Sub(hn::Max(sample, median), hn::Min(sample, median));

@@ -35,6 +35,9 @@ struct NalvoDngAreaSpec {
 
 class AreaOpcode : public NalvoDngInplaceOpcode {
  protected:
+  // Most of these opcodes store a count after the area specification, and then that many values.
+  static constexpr uint32_t kLeadingBytes = NalvoDngAreaSpec::kStoredBytes + sizeof(uint32_t);
+
   // The selected samples of one area of an image.
   struct Selection {
     // The image's samples, addressed by their positions in the whole image.

@@ -37,8 +37,9 @@ struct Surroundings {
           [&](NalvoDngPoint point) { return point.v < row || (point.v == row && point.h < col); });
     };
     int64_t count = 0;
-    for (int64_t row = top; row < bottom; ++row)
+    for (int64_t row = top; row < bottom; ++row) {
       count += firstFrom(row, right) - firstFrom(row, left);
+    }
     return count;
   }
 

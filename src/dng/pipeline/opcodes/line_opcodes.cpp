@@ -44,7 +44,6 @@ void applyValues(std::span<float> samples, bool adds, float deltaScale, ValueAt 
 }  // namespace
 
 LineOpcode::LineOpcode(OpcodeId id, NalvoDngStream& stream) : AreaOpcode(id, stream) {
-  constexpr uint32_t kLeadingBytes = NalvoDngAreaSpec::kStoredBytes + sizeof(uint32_t);
   const uint64_t count = stream.get_NMUINT32();
   if (count != selectedLines()) throwBadFormat(refusalsOf(id).wrongCount);
   requireParameterBytes(stream, kLeadingBytes + count * sizeof(float), kLeadingBytes,

@@ -8,9 +8,6 @@
 namespace nalvo::dng {
 namespace {
 
-// The area specification and a count.
-constexpr uint32_t kLeadingBytes = NalvoDngAreaSpec::kStoredBytes + sizeof(uint32_t);
-
 bool isTableSize(size_t count) { return count >= 1 && count <= kUint16Values; }
 
 }  // namespace

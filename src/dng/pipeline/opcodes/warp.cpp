@@ -51,8 +51,9 @@ Sample resample(const Sample* plane, const TapWindow& down, const TapWindow& acr
   using Sum = std::conditional_t<std::is_same_v<Sample, uint32_t>, double, float>;
   Sum sum = 0;
   for (const ptrdiff_t row : down.offsets) {
-    for (const ptrdiff_t col : across.offsets)
+    for (const ptrdiff_t col : across.offsets) {
       sum += *weights++ * static_cast<Sum>(plane[row + col]);
+    }
   }
   return truncatedSample<Sample>(sum);
 }

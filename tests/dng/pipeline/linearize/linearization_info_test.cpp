@@ -132,6 +132,7 @@ TEST(Linearization, AnActiveAreaThatWasTheWholeImageFollowsATrim) {
   NalvoDngLinearizationInfo info;
   info.parse(stream, ifd);
   EXPECT_EQ(info.getBlackLevel(0, 0, 0), (NalvoDngUrational{333, 256}));
+  EXPECT_EQ(info.getRowBlack(0), (NalvoDngSrational{0, 1}));
   EXPECT_EQ(info.getMaxBlackLevel(1), 0.0);
 
   const NalvoDngImage trimmed({0, 0, 4, 6}, 1, PixelType::Uint16);

@@ -65,8 +65,9 @@ TEST(NoiseReduction, TakesTheColourOutOfNoiseUnlessCancelled) {
   const auto colorfulness = [](const NalvoDngImage& image) {
     const SampleFormula at = samplesOf(image);
     double sum = 0;
-    for (int i = 0; i < 45 * 77; ++i)
+    for (int i = 0; i < 45 * 77; ++i) {
       sum += std::abs(at(i / 77, i % 77, 0) - at(i / 77, i % 77, 2));
+    }
     return sum / (45 * 77);
   };
   const int32_t stop = 1;
