@@ -13,7 +13,10 @@ typedef void (*NalvoLogSink)(int priority, const char* tag, const char* text);
 NALVO_API NalvoLogSink nalvo_host_set_log_sink(NalvoLogSink sink);
 
 /** Sets a system property such as "ro.build.version.sdk". Both texts are copied. Properties that
- * were never set read as empty. Returns 1, or 0 when a text is too long or the table is full. */
+ * were never set read as empty. Returns 1, or 0 when a text is too long or the table is full.
+ *
+ * A property that is named like a file of the device, such as "/proc/meminfo", gives the path of a
+ * substitute for that file. */
 NALVO_API int nalvo_host_set_property(const char* name, const char* value);
 
 NALVO_END_DECLS

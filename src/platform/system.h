@@ -15,4 +15,7 @@ using PropertyValue = std::array<char, 92>;
 // The empty text for a property that is not set.
 PropertyValue systemProperty(const char* name);
 
+// Where a file of the device is found: `path` itself, unless a host has a substitute for it.
+PropertyValue systemFile(const char* path);
+
 }  // namespace nalvo::platform

@@ -66,6 +66,12 @@ class OpenedImage {
   // Writes `output` pixels of the job's color type. `parallel` matters to a JPEG alone.
   bool decode(void* pixels, Size output, int32_t sampleSize, bool parallel) const;
 
+  // Hands the job on, with a file that was read attached to it as its file copy.
+  [[nodiscard]] DecInfo* releaseJob() {
+    job_->attached.fileCopy = fileCopy_.release();
+    return job_.release();
+  }
+
  private:
   Location location_;
   Buffer<uint8_t> fileCopy_;

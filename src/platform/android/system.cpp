@@ -4,6 +4,8 @@
 #include <android/log.h>
 #include <sys/system_properties.h>
 
+#include <cstring>
+
 namespace nalvo::platform {
 
 void writeLog(LogPriority priority, const char* tag, const char* text) {
@@ -13,6 +15,12 @@ void writeLog(LogPriority priority, const char* tag, const char* text) {
 PropertyValue systemProperty(const char* name) {
   PropertyValue value{};
   __system_property_get(name, value.data());
+  return value;
+}
+
+PropertyValue systemFile(const char* path) {
+  PropertyValue value{};
+  std::strncpy(value.data(), path, value.size() - 1);
   return value;
 }
 

@@ -51,6 +51,12 @@ PropertyValue systemProperty(const char* name) {
   return property ? property->value : PropertyValue{};
 }
 
+PropertyValue systemFile(const char* path) {
+  PropertyValue value = systemProperty(path);
+  if (value[0] == '\0') std::strncpy(value.data(), path, value.size() - 1);
+  return value;
+}
+
 extern "C" NALVO_API NalvoLogSink nalvo_host_set_log_sink(NalvoLogSink sink) {
   return logSink.exchange(sink);
 }
