@@ -85,7 +85,8 @@ Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, api::Size size, const 
                             jobject colorSpace) {
   if (env->ExceptionCheck()) return {};
   platform::BitmapInfo info;
-  const bool suits = offered && platform::getBitmapInfo(env, offered, info) == platform::kBitmapOk &&
+  const bool suits = offered &&
+                     platform::getBitmapInfo(env, offered, info) == platform::kBitmapOk &&
                      info.format == format.bitmapFormat &&
                      uint64_t{info.width} * info.height >= uint64_t{size.width} * size.height;
   if (!suits) return newBitmap(env, size, format, colorSpace);

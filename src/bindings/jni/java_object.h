@@ -1,7 +1,8 @@
 // Fields and methods of Java objects, by name.
 //
-// JNI forbids nearly every call while an exception is pending. Everything here then does nothing and
-// gives 0 or null, as it does for a null object, so a run of accesses needs one test at its end.
+// JNI forbids nearly every call while an exception is pending. Everything here then does nothing
+// and gives 0 or null, as it does for a null object, so a run of accesses needs one test at its
+// end.
 #pragma once
 
 #include <jni.h>

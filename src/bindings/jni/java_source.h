@@ -27,7 +27,8 @@ struct SourceMethod {
 // Keeps the characters or the bytes pinned while it lives.
 class JavaSource {
  public:
-  JavaSource(JNIEnv* env, jstring path) : env_(env), path_(path), text_(env, path), bytes_(env, {}) {}
+  JavaSource(JNIEnv* env, jstring path)
+      : env_(env), path_(path), text_(env, path), bytes_(env, {}) {}
   JavaSource(JNIEnv* env, jbyteArray array, jint offset, jint length)
       : env_(env),
         isFile_(false),

@@ -7,7 +7,7 @@
 namespace nalvo::jni {
 namespace {
 
-constinit HandleSet<DecInfo, BandOutput> liveJobs;
+constinit HandleSet<DecInfo, ColorType> liveJobs;
 
 void destroy(JNIEnv* env, DecInfo* job) {
   const DecAttachments attached = job->attached;
@@ -35,7 +35,11 @@ DecInfo* findJpegJob(jlong handle) {
   return job && imageTypeOf(*job) == ImageType::Jpeg ? job : nullptr;
 }
 
-BandOutput& bandOutputOf(const DecInfo& job) { return liveJobs.notesOf(&job); }
+void fixBandColorType(const DecInfo& job) { liveJobs.notesOf(&job) = colorTypeOf(job); }
+
+ColorType bandColorType(const DecInfo& job) {
+  return job.jpeg.bandDecoder ? liveJobs.notesOf(&job) : colorTypeOf(job);
+}
 
 bool endJob(JNIEnv* env, jlong handle) {
   DecInfo* job = liveJobs.take(handle);

@@ -6,11 +6,7 @@
 
 namespace nalvo::jni {
 
-// What a job's band decoder was made for, which is what it writes whatever a later call claims.
-struct BandOutput {
-  api::Size size;
-  ColorType colorType = ColorType::Rgba8888;
-};
+
 
 // Turns an opened image into a live handle that owns `arrayCopy`. Null when out of memory.
 DecInfo* publishJob(JNIEnv* env, api::OpenedImage& image, Buffer<uint8_t> arrayCopy);
@@ -21,8 +17,10 @@ DecInfo* findJob(jlong handle);
 // The same, and null too unless the image is a JPEG.
 DecInfo* findJpegJob(jlong handle);
 
-// For a live job.
-BandOutput& bandOutputOf(const DecInfo& job);
+// A band decoder keeps writing the color type that it was made for, though a region decode may
+// change the job's. These remember it for a live job.
+void fixBandColorType(const DecInfo& job);
+ColorType bandColorType(const DecInfo& job);
 
 // Frees a job with its decoders and its copy of the source. False for a handle that is not live.
 bool endJob(JNIEnv* env, jlong handle);

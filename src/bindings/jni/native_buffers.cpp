@@ -30,7 +30,7 @@ Buffer<uint8_t> allocateNativeImage(ColorType type, Size size) {
                         imageByteCount(type, size.width, size.height));
 }
 
-extern "C" int getBytePerPixel(const DecInfo* job) {
+NALVO_EXPORT int getBytePerPixel(const DecInfo* job) {
   return job ? nominalPixelSize(colorTypeOf(*job)) : 0;
 }
 

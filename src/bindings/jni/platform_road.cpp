@@ -12,8 +12,7 @@ constexpr SourceMethod kDecode{
     "android/graphics/BitmapFactory",
     {"decodeFile",
      "(Ljava/lang/String;Landroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;"},
-    {"decodeByteArray",
-     "([BIILandroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;"}};
+    {"decodeByteArray", "([BIILandroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;"}};
 
 constexpr SourceMethod kOpenRegions{
     "android/graphics/BitmapRegionDecoder",
@@ -36,13 +35,12 @@ bool hasIccProfile(Location location, const ImageFacts& facts) {
 ImageFacts probeFacts(Location location) {
   Size size;
   uint32_t icc = 0, progressive = 0;
-  const int type =
-      location.isPath()
-          ? NalvoGetImageInfoFromFile2(location.path(), 0, 0, &size.width, &size.height, &icc,
-                                       &progressive)
-          : NalvoGetImageInfoFromBuffer2(static_cast<const uint8_t*>(location.data), 0,
-                                         location.length, &size.width, &size.height, &icc,
-                                         &progressive);
+  const int type = location.isPath()
+                       ? NalvoGetImageInfoFromFile2(location.path(), 0, 0, &size.width,
+                                                    &size.height, &icc, &progressive)
+                       : NalvoGetImageInfoFromBuffer2(static_cast<const uint8_t*>(location.data), 0,
+                                                      location.length, &size.width, &size.height,
+                                                      &icc, &progressive);
   return {ImageType{type}, size, icc != 0, progressive != 0};
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/checked.h"
+#include "core/export.h"
 #include "nalvo/utility.h"
 
 namespace nalvo::jni {
@@ -39,11 +40,12 @@ uint8_t* packRows(const uint8_t* plane, size_t stride, ByteRect rect, uint8_t* d
   return destination + rect.width * rect.height;
 }
 
-extern "C" int copySubImageBuffer(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                                  uint8_t* destination, int32_t destinationWidth,
-                                  int32_t destinationHeight, int32_t bytesPerPixel, int32_t sourceX,
-                                  int32_t sourceY, int32_t width, int32_t height,
-                                  int32_t destinationX, int32_t destinationY) {
+NALVO_EXPORT int copySubImageBuffer(const uint8_t* source, int32_t sourceWidth,
+                                    int32_t sourceHeight, uint8_t* destination,
+                                    int32_t destinationWidth, int32_t destinationHeight,
+                                    int32_t bytesPerPixel, int32_t sourceX, int32_t sourceY,
+                                    int32_t width, int32_t height, int32_t destinationX,
+                                    int32_t destinationY) {
   const bool inside = spans(sourceX, width, sourceWidth) && spans(sourceY, height, sourceHeight) &&
                       spans(destinationX, width, destinationWidth) &&
                       spans(destinationY, height, destinationHeight);
@@ -55,9 +57,9 @@ extern "C" int copySubImageBuffer(const uint8_t* source, int32_t sourceWidth, in
   return 1;
 }
 
-extern "C" int getSubImageBuffer(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
-                                 int32_t sourceHeight, int32_t bytesPerPixel, int32_t x0,
-                                 int32_t x1, int32_t y0, int32_t y1) {
+NALVO_EXPORT int getSubImageBuffer(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
+                                   int32_t sourceHeight, int32_t bytesPerPixel, int32_t x0,
+                                   int32_t x1, int32_t y0, int32_t y1) {
   if (!source || !destination || bytesPerPixel < 1 ||
       !edgesFit(sourceWidth, sourceHeight, x0, x1, y0, y1))
     return 0;
@@ -66,9 +68,9 @@ extern "C" int getSubImageBuffer(const uint8_t* source, uint8_t* destination, in
   return 1;
 }
 
-extern "C" int getSubImageBufferForYUV420(const uint8_t* source, uint8_t* destination,
-                                          int32_t sourceWidth, int32_t sourceHeight, int32_t x0,
-                                          int32_t x1, int32_t y0, int32_t y1) {
+NALVO_EXPORT int getSubImageBufferForYUV420(const uint8_t* source, uint8_t* destination,
+                                            int32_t sourceWidth, int32_t sourceHeight, int32_t x0,
+                                            int32_t x1, int32_t y0, int32_t y1) {
   if (!source || !destination || !edgesFit(sourceWidth, sourceHeight, x0, x1, y0, y1)) return 0;
   if (y1 <= y0) return 1;
   const size_t width = sourceWidth, firstPair = x0 / 2, pairs = ceilDiv(x1 - x0, 2);

@@ -43,7 +43,8 @@ constexpr IntField<int32_t> kDecodeFields[] = {
     {"rd_l", &decInfo::rd_l},       {"rd_r", &decInfo::rd_r}, {"count_nr", &decInfo::count_nr}};
 
 void writeFields(const JavaObject& options, const auto& fields, const decInfo& info) {
-  for (const auto& field : fields) options.setInt(field.name, static_cast<jint>(info.*field.member));
+  for (const auto& field : fields)
+    options.setInt(field.name, static_cast<jint>(info.*field.member));
 }
 
 void readFields(const JavaObject& options, const auto& fields, decInfo& info) {
@@ -55,7 +56,7 @@ struct Levels {
       : black(env, blackArray), white(env, whiteArray) {}
 
   bool areComplete() const {
-    return black.holds(NALVO_DNG_BLACK_LEVELS) && white.holds(NALVO_DNG_WHITE_LEVELS);
+    return black.size() >= NALVO_DNG_BLACK_LEVELS && white.size() >= NALVO_DNG_WHITE_LEVELS;
   }
 
   PinnedDoubles black, white;
@@ -89,9 +90,10 @@ jint parse(const JavaSource& source, const Levels& levels, jobject optionObject)
   if (!source || !levels.areComplete() || env->ExceptionCheck()) return NALVO_DNG_FAILED;
 
   decInfo info{};
-  const jint result = byRegion          ? openRegionDecoder(source, info)
-                      : source.isFile() ? parseDNGImage(source.path(), &info)
-                                        : parseDNGImageBuffer(source.bytes(), source.length(), &info);
+  const jint result = byRegion ? openRegionDecoder(source, info)
+                      : source.isFile()
+                          ? parseDNGImage(source.path(), &info)
+                          : parseDNGImageBuffer(source.bytes(), source.length(), &info);
   if (result < 0 || !optionObject) return result;
   writeFields(options, kImageFields, info);
   writeFields(options, kCropFields, info);
@@ -123,7 +125,8 @@ jint decodeRegion(jlong handle, uint8_t* pixels, decInfo& info) {
   info.handle = regionDecoders.find(handle);
   if (!info.handle) return NALVO_DNG_FAILED;
   const Buffer<uint8_t>& file = regionDecoders.notesOf(info.handle);
-  return decodeDNGImageBuffer_for_RD(file.data(), static_cast<uint32_t>(file.size()), pixels, &info);
+  return decodeDNGImageBuffer_for_RD(file.data(), static_cast<uint32_t>(file.size()), pixels,
+                                     &info);
 }
 
 jint decodeWhole(const JavaSource& source, const JavaObject& options, uint8_t* pixels,
@@ -167,27 +170,32 @@ void cancelRegionDecoder(void* decoder) {
 }  // namespace
 
 NALVO_EXPORT jint DNG_NATIVE(parseDNGImageBufferJNI)(JNIEnv* env, jobject, jbyteArray data,
-    jint length, jdoubleArray black, jdoubleArray white, jobject options) {
+                                                     jint length, jdoubleArray black,
+                                                     jdoubleArray white, jobject options) {
   return parse({env, data, 0, length}, {env, black, white}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(parseDNGImageJNI)(JNIEnv* env, jobject, jstring path,
-    jdoubleArray black, jdoubleArray white, jobject options) {
+                                               jdoubleArray black, jdoubleArray white,
+                                               jobject options) {
   return parse({env, path}, {env, black, white}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(DecodeDNGImageBufferJNI)(JNIEnv* env, jobject, jbyteArray data,
-    jobject bitmap, jint length, jdoubleArray black, jdoubleArray white, jobject options) {
+                                                      jobject bitmap, jint length,
+                                                      jdoubleArray black, jdoubleArray white,
+                                                      jobject options) {
   return decode({env, data, 0, length}, bitmap, {env, black, white}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(DecodeDNGImageJNI)(JNIEnv* env, jobject, jstring path, jobject bitmap,
-    jdoubleArray black, jdoubleArray white, jobject options) {
+                                                jdoubleArray black, jdoubleArray white,
+                                                jobject options) {
   return decode({env, path}, bitmap, {env, black, white}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jobject,
-    jobject options) {
+                                                              jobject options) {
   const jlong handle = JavaObject(env, options).getLong(kHandleField);
   const bool found = runningDecodes.visit(handle, NDngCancelDecoding) ||
                      regionDecoders.visit(handle, cancelRegionDecoder);
@@ -195,7 +203,7 @@ NALVO_EXPORT jint DNG_NATIVE(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jobje
 }
 
 NALVO_EXPORT jint DNG_NATIVE(finalizeRegionDecoderHandle)(JNIEnv* env, jobject,
-    jobject optionObject) {
+                                                          jobject optionObject) {
   const JavaObject options(env, optionObject);
   if (finalizeRegionDecoder(options.getLong(kHandleField))) options.setLong(kHandleField, 0);
   return 0;

@@ -86,7 +86,8 @@ void freeCPNalvoDngMetadata(CPNalvoDngMetadata* record) {
 }
 
 NALVO_EXPORT jint DNG_NATIVE(parseMetadataJNI)(JNIEnv* env, jobject, jbyteArray data, jint length,
-    jobject metadataObject, jobject firstExifObject, jobject secondExifObject) {
+                                               jobject metadataObject, jobject firstExifObject,
+                                               jobject secondExifObject) {
   const JavaSource source(env, data, 0, length);
   if (!source) return NALVO_DNG_FAILED;
   CPNalvoDngMetadata metadata{};
@@ -103,7 +104,7 @@ NALVO_EXPORT jint DNG_NATIVE(parseMetadataJNI)(JNIEnv* env, jobject, jbyteArray 
 }
 
 NALVO_EXPORT jint DNG_NATIVE(parseExifInfoJNI)(JNIEnv* env, jobject, jbyteArray data, jint length,
-    jobject exifObject) {
+                                               jobject exifObject) {
   const JavaSource source(env, data, 0, length);
   if (!source) return NALVO_DNG_FAILED;
   CPNalvoDngExif exif{};
@@ -113,7 +114,8 @@ NALVO_EXPORT jint DNG_NATIVE(parseExifInfoJNI)(JNIEnv* env, jobject, jbyteArray 
 }
 
 NALVO_EXPORT jint DNG_NATIVE(parseXMPBufferJNI)(JNIEnv* env, jobject, jbyteArray data, jint length,
-    jlongArray offsetArray, jintArray sizeArray, jobject exifObject) {
+                                                jlongArray offsetArray, jintArray sizeArray,
+                                                jobject exifObject) {
   const JavaSource source(env, data, 0, length);
   const PinnedLongs offset(env, offsetArray);
   const PinnedInts size(env, sizeArray);

@@ -13,8 +13,9 @@ jint parsePreview(const JavaSource& source, jobject optionObject) {
   if (!source) return failureOf(source);
   uint32_t width = 0, height = 0;
   const jint result =
-      source.isFile() ? parseDNGPreviewImageBuffer_FileName(source.path(), &width, &height)
-                      : parseDNGPreviewImageBuffer(source.bytes(), source.length(), &width, &height);
+      source.isFile()
+          ? parseDNGPreviewImageBuffer_FileName(source.path(), &width, &height)
+          : parseDNGPreviewImageBuffer(source.bytes(), source.length(), &width, &height);
   if (result < 0) return result;
   const JavaObject options(source.env(), optionObject);
   options.setInt("width", static_cast<jint>(width));
@@ -37,22 +38,23 @@ jint decodePreview(const JavaSource& source, jobject bitmap, jobject optionObjec
 }  // namespace
 
 NALVO_EXPORT jint DNG_NATIVE(parseDNGPreviewImageBufferJNI)(JNIEnv* env, jobject, jbyteArray data,
-    jint length, jobject options) {
+                                                            jint length, jobject options) {
   return parsePreview({env, data, 0, length}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(parseDNGPreviewFileJNI)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                     jobject options) {
   return parsePreview({env, path}, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(DecodeDNGPreviewImageBufferJNI)(JNIEnv* env, jobject, jbyteArray data,
-    jobject bitmap, jint length, jobject options) {
+                                                             jobject bitmap, jint length,
+                                                             jobject options) {
   return decodePreview({env, data, 0, length}, bitmap, options);
 }
 
 NALVO_EXPORT jint DNG_NATIVE(DecodeDNGPreviewFileJNI)(JNIEnv* env, jobject, jstring path,
-    jobject bitmap, jobject options) {
+                                                      jobject bitmap, jobject options) {
   return decodePreview({env, path}, bitmap, options);
 }
 

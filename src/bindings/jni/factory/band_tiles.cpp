@@ -57,7 +57,8 @@ class BandImage {
 
   void copyColumns(size_t left, size_t columns, uint8_t* tile) const {
     const size_t unit = type_ == ColorType::Nv12 ? 1 : packedPixelSize(type_);
-    tile = packRows(data(), size_.width * unit, {left * unit, 0, columns * unit, size_.height}, tile);
+    tile =
+        packRows(data(), size_.width * unit, {left * unit, 0, columns * unit, size_.height}, tile);
     if (type_ == ColorType::Nv12)
       packRows(chroma(), roundUp(size_.width, 2), {left, 0, roundUp(columns, 2), size_.height / 2},
                tile);
@@ -70,8 +71,7 @@ class BandImage {
 };
 
 jint decodeTiles(DecInfo& job, const MarginBand& band, const PinnedLongs& tiles, jint step) {
-  const BandOutput prepared = bandOutputOf(job);
-  const ColorType type = job.jpeg.bandDecoder ? prepared.colorType : colorTypeOf(job);
+  const ColorType type = bandColorType(job);
   if (type != ColorType::Rgba8888 && type != ColorType::Nv12) {
     return kDecoderLog.failPrinting(
         0, "DecodeJPEGFromFileIter4BDXToNativeBufferArray : is not supported for [%d] color type",
@@ -79,7 +79,7 @@ jint decodeTiles(DecInfo& job, const MarginBand& band, const PinnedLongs& tiles,
   }
   // An odd step would start a tile in the middle of a chroma pair.
   const bool soundStep = step > 0 && (type != ColorType::Nv12 || step % 2 == 0);
-  if (!soundStep || !band.hasSoundRows() || band.image.empty() || band.image != prepared.size)
+  if (!soundStep || !band.hasSoundRows() || band.image.empty() )
     return NALVO_BAND_FAILED;
 
   const BandImage image(type, band);
@@ -96,14 +96,13 @@ jint decodeTiles(DecInfo& job, const MarginBand& band, const PinnedLongs& tiles,
 }  // namespace
 
 // Unlike the other band natives it never ends the handle.
-NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToNativeBufferArray)(JNIEnv* env,
-    jobject, jlong handle, jint mode, jint width, jint height, jlongArray tileArray, jint step,
-    jint bandRows, jint bandIndex) {
+NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToNativeBufferArray)(
+    JNIEnv* env, jobject, jlong handle, jint mode, jint width, jint height, jlongArray tileArray,
+    jint step, jint bandRows, jint bandIndex) {
   DecInfo* job = findJob(handle);
   if (!job || !tileArray) return NALVO_BAND_FAILED;
   const PinnedLongs tiles(env, tileArray);
-  MarginBand band{sizeFromJava(width, height), mode, bandRows};
-  if (bandIndex != 0) band.index = bandIndex;
+  const MarginBand band{sizeFromJava(width, height), mode, bandRows, bandIndex != 0, bandIndex};
 
   if (!tiles.holds(1)) return refuse("nativeHandleArray is wrong !");
   if (!band.hasBandSizedOutput()) return refuse("FullBuffer is not supported");

@@ -21,16 +21,13 @@ bool isFirstPreparation(const DecInfo& job) { return job.jpeg.bandDecoder == nul
 jint prepare(EndingJob& job, Size size) {
   if (isFirstPreparation(*job)) {
     job->region = {};
-    bandOutputOf(*job) = {size, colorTypeOf(*job)};
+    fixBandColorType(*job);
   }
   const jint result = NALVODRUV_PrepareJPEGIter(job.get(), size.width, size.height);
   return result == NALVO_BAND_FAILED ? result : job.keepAlive(result);
 }
 
-// A job that was never prepared is left for the decoder to refuse.
-bool isPreparedForOther(const DecInfo& job, Size size) {
-  return job.jpeg.bandDecoder && bandOutputOf(job).size != size;
-}
+
 
 struct PlainBand {
   jint width, height;  // of the whole output
@@ -48,14 +45,14 @@ struct RowsNeeded {
 
 RowsNeeded rowsNeeded(DecInfo& job, const PlainBand& band) {
   if (!band.startsBuffer()) return {band.height, 3};
-  const int64_t toCome = std::max<int64_t>(int64_t{band.height} - NALVODRUV_GetCurOutputRow(&job), 0);
+  const int64_t toCome =
+      std::max<int64_t>(int64_t{band.height} - NALVODRUV_GetCurOutputRow(&job), 0);
   return toCome < band.rows ? RowsNeeded{static_cast<jint>(toCome), 1} : RowsNeeded{band.rows, 2};
 }
 
 // Chroma planes start where they would in the whole image, even for a band at the buffer's start.
-CheckedSize bytesNeeded(const BandOutput& output, uint32_t rows) {
-  const auto [width, height] = output.size;
-  const ColorType type = output.colorType;
+CheckedSize bytesNeeded(ColorType type, Size size, uint32_t rows) {
+ const auto [width, height] = size;
   if (!isPlanar(type)) return imageByteCount(type, width, rows);
   if (!isYuv420(type)) return imageByteCount(type, width, height);
   const uint32_t lastPlaneStride = type == ColorType::I420 ? ceilDiv(width, 2) : roundUp(width, 2);
@@ -80,8 +77,7 @@ jint decodePlainBand(JNIEnv* env, jlong handle, Surface out, jint bufferRows,
     return job.keepAlive(NALVO_BAND_FAILED);
   }
   const Size size = sizeFromJava(band.width, band.height);
-  if (band.rows < 1 || isPreparedForOther(*job, size) ||
-      !pixels.holds(bytesNeeded(bandOutputOf(*job), needed.rows)))
+  if (band.rows < 1 || !pixels.holds(bytesNeeded(bandColorType(*job), size, needed.rows)))
     return job.keepAlive(NALVO_BAND_FAILED);
 
   const jint result = NALVODRUV_DecodeJPEGIter(job.get(), pixels.data(), size.width, size.height,
@@ -104,11 +100,11 @@ jint decodeMarginBand(JNIEnv* env, jlong handle, Surface out, MarginBand band) {
         band.image.height, band.rows);
     return job.keepAlive(NALVO_BAND_FAILED);
   }
-  const ColorType type = job->jpeg.bandDecoder ? bandOutputOf(*job).colorType : colorTypeOf(*job);
-  if (!band.hasSoundRows() || isPreparedForOther(*job, band.image) ||
+  const ColorType type = bandColorType(*job);
+  if (!band.hasSoundRows() || 
       !pixels.holds(type, band.sizeWithMargins(type)))
     return job.keepAlive(NALVO_BAND_FAILED);
-  if (band.index && !job->midPoints.slots[0]) kDecoderLog.print("4BDX useMIDPoint is null");
+  if (band.choosesDecoder && !job->midPoints.slots[0]) kDecoderLog.print("4BDX useMIDPoint is null");
 
   const jint result = band.decode(*job, pixels.data());
   const bool leavesMap = result == NALVO_BAND_DONE && (band.mode & NALVO_BAND_KEEP_REGION_MAP);
@@ -124,7 +120,9 @@ NALVO_EXPORT jint FACTORY_NATIVE(PrepareJPEGFromFileIter)(JNIEnv* env, jobject, 
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(PrepareJPEGFromFileIterMidpoint)(JNIEnv* env, jobject,
-    jlong handle, jbyteArray midPoints, jint offset, jint width, jint height) {
+                                                                  jlong handle,
+                                                                  jbyteArray midPoints, jint offset,
+                                                                  jint width, jint height) {
   kDecoderLog.print("prepare called useMIDPoint");
   EndingJob job(env, handle);
   if (!job.isJpeg()) return NALVO_BAND_FAILED;
@@ -139,33 +137,39 @@ NALVO_EXPORT jint FACTORY_NATIVE(PrepareJPEGFromFileIterMidpoint)(JNIEnv* env, j
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint width, jint height, jint mode, jint bandRows) {
+                                                         jobject bitmap, jint width, jint height,
+                                                         jint mode, jint bandRows) {
   return decodePlainBand(env, handle, ofBitmap(bitmap), 0, {width, height, mode, bandRows});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIterToBuffer)(JNIEnv* env, jobject, jlong handle,
-    jobject buffer, jint bufferRows, jint width, jint height, jint mode, jint bandRows) {
+                                                                 jobject buffer, jint bufferRows,
+                                                                 jint width, jint height, jint mode,
+                                                                 jint bandRows) {
   return decodePlainBand(env, handle, ofBuffer(buffer), bufferRows,
                          {width, height, mode, bandRows});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDX)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint width, jint height, jint mode) {
+                                                             jobject bitmap, jint width,
+                                                             jint height, jint mode) {
   return decodeMarginBand(env, handle, ofBitmap(bitmap), {sizeFromJava(width, height), mode, 0});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToBuffer)(JNIEnv* env, jobject,
-    jlong handle, jobject buffer, jint /*unused*/, jint width, jint height, jint mode,
-    jint bandRows) {
+                                                                     jlong handle, jobject buffer,
+                                                                     jint /*unused*/, jint width,
+                                                                     jint height, jint mode,
+                                                                     jint bandRows) {
   return decodeMarginBand(env, handle, ofBuffer(buffer),
                           {sizeFromJava(width, height), mode, bandRows});
 }
 
-NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToBufferMidpoint)(JNIEnv* env, jobject,
-    jlong handle, jobject buffer, jint bandIndex, jint /*unused*/, jint width, jint height,
-    jint mode, jint bandRows) {
+NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToBufferMidpoint)(
+    JNIEnv* env, jobject, jlong handle, jobject buffer, jint bandIndex, jint /*unused*/, jint width,
+    jint height, jint mode, jint bandRows) {
   return decodeMarginBand(env, handle, ofBuffer(buffer),
-                          {sizeFromJava(width, height), mode, bandRows, bandIndex});
+                          {sizeFromJava(width, height), mode, bandRows, /*choosesDecoder=*/true, bandIndex});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(AbortJPEGFromFileIter)(JNIEnv* env, jobject, jlong handle) {

@@ -26,8 +26,10 @@ double signalToNoise(const uint8_t* first, const uint8_t* second, jint count) {
 }  // namespace
 
 NALVO_EXPORT void FACTORY_NATIVE(CompareJPEG)(JNIEnv* env, jobject, jobject firstBitmap,
-    jobject secondBitmap, jstring nameString, jint byteCount, jint quality, jlong speed,
-    jlong firstValue, jlong secondValue, jint writesReport) {
+                                              jobject secondBitmap, jstring nameString,
+                                              jint byteCount, jint quality, jlong speed,
+                                              jlong firstValue, jlong secondValue,
+                                              jint writesReport) {
   const PinnedText name(env, nameString);
   if (!name) return;
   const JavaPixels first(
@@ -48,8 +50,10 @@ NALVO_EXPORT void FACTORY_NATIVE(CompareJPEG)(JNIEnv* env, jobject, jobject firs
                  name.get(), speed, firstValue, psnr);
   } else {
     std::fprintf(report.get(),
-                 "%s\tEncode Speed : %" PRId64 " ms\tEncode Quality : %d\t"
-                 "Origin File Size : %" PRId64 " Bytes\t"
+                 "%s\tEncode Speed : %" PRId64
+                 " ms\tEncode Quality : %d\t"
+                 "Origin File Size : %" PRId64
+                 " Bytes\t"
                  "Encode File Size : %" PRId64 " Bytes\tPSNR : %lf\n",
                  name.get(), speed, quality, firstValue, secondValue, psnr);
   }

@@ -1,5 +1,5 @@
-// The six whole-image decodes of the bitmap factory: from a file or an array, into a new bitmap or a
-// direct buffer, with or without the EXIF orientation.
+// The six whole-image decodes of the bitmap factory: from a file or an array, into a new bitmap or
+// a direct buffer, with or without the EXIF orientation.
 #include <algorithm>
 
 #include "bindings/jni/factory/decode_call.h"
@@ -59,8 +59,8 @@ bool decodeAndTurn(const DecodeCall& call, const JavaPixels& pixels, Size size, 
          turn(pixels.data(), size, settings.colorType, rotation);
 }
 
-// The platform stretches where our decoders fit, so an aspect ratio that differs within two decimals
-// gives way to the image's own.
+// The platform stretches where our decoders fit, so an aspect ratio that differs within two
+// decimals gives way to the image's own.
 Size keepingAspect(Size image, Size requested) {
   const auto hundredths = [](Size size) {
     return static_cast<int64_t>(static_cast<float>(size.width) / size.height * 100);

@@ -32,16 +32,15 @@ bool DecodeCall::readSettings(DecodeForm form) {
                         (!form.toBitmap || options_.require(kPremultipliedField)) &&
                         options_.require(kSamplingFields);
   if (!complete) return false;
-  settings_ = {
-      .colorType = static_cast<ColorType>(options_.getInt("inPreferredConfig")),
-      .jobOptions = static_cast<uint32_t>(options_.getInt("inDecodeFromOption")),
-      .requestedWidth = options_.getInt("mWidth"),
-      .requestedHeight = options_.getInt("mHeight"),
-      .sampleSize = std::max(options_.getInt("inSampleSize"), 1),
-      .boundsOnly = options_.getBoolean("inJustDecodeBounds"),
-      .premultiplied = form.toBitmap && options_.getBoolean(kPremultipliedField.name),
-      .appliesOrientation = form.oriented && (options_.getInt(kOrientationField.name) &
-                                              NALVO_OPTION_EXIF_ROTATE) != 0};
+  settings_ = {.colorType = static_cast<ColorType>(options_.getInt("inPreferredConfig")),
+               .jobOptions = static_cast<uint32_t>(options_.getInt("inDecodeFromOption")),
+               .requestedWidth = options_.getInt("mWidth"),
+               .requestedHeight = options_.getInt("mHeight"),
+               .sampleSize = std::max(options_.getInt("inSampleSize"), 1),
+               .boundsOnly = options_.getBoolean("inJustDecodeBounds"),
+               .premultiplied = form.toBitmap && options_.getBoolean(kPremultipliedField.name),
+               .appliesOrientation = form.oriented && (options_.getInt(kOrientationField.name) &
+                                                       NALVO_OPTION_EXIF_ROTATE) != 0};
   return true;
 }
 

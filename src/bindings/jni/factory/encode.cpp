@@ -1,4 +1,6 @@
 // The five encodes: a bitmap or raw pixels, resized or not, into a file or a byte array.
+#include <optional>
+
 #include "bindings/api/resize_mode.h"
 #include "bindings/jni/bitmaps.h"
 #include "bindings/jni/codec_options.h"
@@ -142,33 +144,38 @@ jint encodeBitmap(JNIEnv* env, jobject bitmap, Destination to, jint quality, job
 }  // namespace
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeEncodeByteArray)(JNIEnv* env, jobject, jobject bitmap,
-    jbyteArray out, jint /*unused*/, jint quality, jobject options) {
+                                                        jbyteArray out, jint /*unused*/,
+                                                        jint quality, jobject options) {
   return encodeBitmap(env, bitmap, {.array = out}, quality, options);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeResizeEncodeByteArray)(JNIEnv* env, jobject, jobject bitmap,
-    jbyteArray out, jint /*unused*/, jint width, jint height, jint mode, jint quality,
-    jobject options) {
+                                                              jbyteArray out, jint /*unused*/,
+                                                              jint width, jint height, jint mode,
+                                                              jint quality, jobject options) {
   return encodeBitmap(env, bitmap, {.array = out}, quality, options,
                       Resize{__func__, width, height, mode});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeEncodeFile)(JNIEnv* env, jobject, jobject bitmap,
-    jstring path, jint /*unused*/, jint /*unused*/, jint quality, jobject options) {
+                                                   jstring path, jint /*unused*/, jint /*unused*/,
+                                                   jint quality, jobject options) {
   return encodeBitmap(env, bitmap, {.path = path}, quality, options);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeResizeEncodeFile)(JNIEnv* env, jobject, jobject bitmap,
-    jstring path, jint sourceWidth, jint sourceHeight, jint width, jint height, jint mode,
-    jint quality, jobject options) {
+                                                         jstring path, jint sourceWidth,
+                                                         jint sourceHeight, jint width, jint height,
+                                                         jint mode, jint quality, jobject options) {
   return encodeBitmap(
       env, bitmap, {.path = path}, quality, options,
       Resize{__func__, width, height, mode, sizeFromJava(sourceWidth, sourceHeight)});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeEncodeFileFromByte)(JNIEnv* env, jobject,
-    jbyteArray pixelArray, jstring path, jint width, jint height, jint quality,
-    jobject optionObject) {
+                                                           jbyteArray pixelArray, jstring path,
+                                                           jint width, jint height, jint quality,
+                                                           jobject optionObject) {
   if (!pixelArray || !path) return kDecoderLog.failPrinting(0, "fail to load data or filename");
   const CodecOptions options(env, optionObject);
   if (optionObject && !options.check("illegal option object")) return 0;

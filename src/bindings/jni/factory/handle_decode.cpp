@@ -55,36 +55,44 @@ jint decodeToSurface(JNIEnv* env, jlong handle, Surface out, const WholeDecode& 
 }  // namespace
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeDecodeJPEG)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint width, jint height, jint sampleSize) {
+                                                   jobject bitmap, jint width, jint height,
+                                                   jint sampleSize) {
   return decodeToSurface(env, handle, ofBitmap(bitmap),
                          {sizeFromJava(width, height), sampleSize, Threads::Always});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnail)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint width, jint height, jint sampleSize) {
+                                                      jobject bitmap, jint width, jint height,
+                                                      jint sampleSize) {
   return decodeToSurface(env, handle, ofBitmap(bitmap),
                          {sizeFromJava(width, height), sampleSize, Threads::UnlessStronglyReduced});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFile)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint width, jint height, jint sampleSize) {
+                                                     jobject bitmap, jint width, jint height,
+                                                     jint sampleSize) {
   return decodeToSurface(env, handle, ofBitmap(bitmap),
                          {sizeFromJava(width, height), sampleSize, Threads::BySampledSides});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnailToBuffer)(JNIEnv* env, jobject, jlong handle,
-    jobject buffer, jint width, jint height, jint sampleSize) {
+                                                              jobject buffer, jint width,
+                                                              jint height, jint sampleSize) {
   return decodeToSurface(env, handle, ofBuffer(buffer),
                          {sizeFromJava(width, height), sampleSize, Threads::BySampledSides});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env, jobject,
-    jlong handle, jlongArray bufferArray, jint width, jint height, jint sampleSize) {
+                                                                    jlong handle,
+                                                                    jlongArray bufferArray,
+                                                                    jint width, jint height,
+                                                                    jint sampleSize) {
   if (handle == 0 || !bufferArray) return 0;
   const PinnedLongs buffers(env, bufferArray);
   if (!buffers.holds(1)) {
     return kDecoderLog.failPrinting(
-        0, "DecodeJPEGFromFileIter4BDXToNativeBufferArrayForMidpoint : nativeHandleArray is wrong !");
+        0,
+        "DecodeJPEGFromFileIter4BDXToNativeBufferArrayForMidpoint : nativeHandleArray is wrong !");
   }
   const EndingJob job(env, handle);
   if (!job.isJpeg()) return 0;
@@ -101,7 +109,9 @@ NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env,
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGGetMidpoint)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jbyteArray midPoints, jint count, jint width, jint height, jint sampleSize) {
+                                                        jobject bitmap, jbyteArray midPoints,
+                                                        jint count, jint width, jint height,
+                                                        jint sampleSize) {
   if (!bitmap) return 0;
   const EndingJob job(env, handle);
   const PinnedBytes array(env, midPoints);

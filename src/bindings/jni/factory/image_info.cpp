@@ -127,62 +127,67 @@ jint findEmbeddedJpeg(const JavaSource& source, jintArray out) {
 }  // namespace
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeGetImageInfoFromBuffer)(JNIEnv* env, jobject,
-    jbyteArray data, jint offset, jint length, jobject options) {
+                                                               jbyteArray data, jint offset,
+                                                               jint length, jobject options) {
   return reportImageInfo({env, data, offset, length}, options, Accept::AnyImage);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeGetImageInfoFromFile)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                             jobject options) {
   return reportImageInfo({env, path}, options, Accept::AnyImage);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(GetImageInfoFromBuffer)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject options) {
+                                                         jint offset, jint length,
+                                                         jobject options) {
   return reportImageInfo({env, data, offset, length}, options, Accept::JpegOnly);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(GetImageInfoFromFile)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                       jobject options) {
   return reportImageInfo({env, path}, options, Accept::JpegOnly);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeCreateDecBufferInfo)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject options) {
+                                                            jint offset, jint length,
+                                                            jobject options) {
   return createDecodeHandle({env, data, offset, length}, options, /*readsFileWhole=*/false);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(CreateDecodeInfoFromBuffer)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject options) {
+                                                             jint offset, jint length,
+                                                             jobject options) {
   return createDecodeHandle({env, data, offset, length}, options, /*readsFileWhole=*/false);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeCreateDecFileInfo)(JNIEnv* env, jobject, jstring path,
-    jobject options, jint readWhole) {
+                                                          jobject options, jint readWhole) {
   return createDecodeHandle({env, path}, options, readWhole != 0);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(CreateDecodeInfoFromFile)(JNIEnv* env, jobject, jstring path,
-    jobject options, jint readWhole) {
+                                                           jobject options, jint readWhole) {
   return createDecodeHandle({env, path}, options, readWhole != 0);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(nativeGetExifData)(JNIEnv* env, jobject, jstring path,
-    jlong handle, jobject options) {
+                                                    jlong handle, jobject options) {
   return createExifHandle({env, path}, handle, options);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(GetExifData)(JNIEnv* env, jobject, jstring path, jlong handle,
-    jobject options) {
+                                              jobject options) {
   return createExifHandle({env, path}, handle, options);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(GetJpegOffsetFromORWBuffer)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jintArray out) {
+                                                             jint offset, jint length,
+                                                             jintArray out) {
   return findEmbeddedJpeg({env, data, offset, length}, out);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(GetJpegOffsetFromORWFile)(JNIEnv* env, jobject, jstring path,
-    jintArray out) {
+                                                           jintArray out) {
   return findEmbeddedJpeg({env, path}, out);
 }
 

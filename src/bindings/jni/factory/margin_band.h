@@ -1,7 +1,7 @@
 // A band with margin rows above and below it: the "4BDX" form of band decoding.
 #pragma once
 
-#include <optional>
+
 
 #include "bindings/jni/java_source.h"
 #include "bindings/jni/job_handles.h"
@@ -13,7 +13,8 @@ struct MarginBand {
   Size image;  // of the whole output
   jint mode;
   jint rows;                       // without the margins
-  std::optional<jint> index = {};  // 1 starts at the top, k + 1 at mid-point k
+  bool choosesDecoder = false;
+  jint index = 0;  // of that decoder: 1 starts at the top, k + 1 at mid-point k
 
   // On each side. One row of halved chroma takes two of luma.
   static constexpr uint32_t marginOf(ColorType type) { return isYuv420(type) ? 2 : 1; }
@@ -31,10 +32,10 @@ struct MarginBand {
 
   // Returns a NALVO_BAND_ result.
   jint decode(DecInfo& job, void* pixels) const {
-    if (!index)
+    if (!choosesDecoder)
       return NALVODRUV_DecodeJPEGIter4BDX(&job, pixels, image.width, image.height, mode, rows);
-    if (*index < 0 || *index > job.midPoints.count + 1) return NALVO_BAND_FAILED;
-    return NALVODRUV_DecodeJPEGMidpIter4BDX(&job, pixels, image.width, image.height, mode, *index,
+    if (index < 0 || index > job.midPoints.count + 1) return NALVO_BAND_FAILED;
+    return NALVODRUV_DecodeJPEGMidpIter4BDX(&job, pixels, image.width, image.height, mode, index,
                                             rows);
   }
 };

@@ -14,7 +14,8 @@ struct JavaRect {
   Size size() const { return sizeFromJava(width, height); }
 };
 
-// In output pixels. The size is cut to the image's whatever the position, so the result may overhang.
+// In output pixels. The size is cut to the image's whatever the position, so the result may
+// overhang.
 JavaRect sampled(JavaRect rect, Size image, jint sampleSize) {
   if (sampleSize < 1) return {};
   return {std::max(rect.x, 0) / sampleSize, std::max(rect.y, 0) / sampleSize,
@@ -79,37 +80,44 @@ jint decodeFromHandle(JNIEnv* env, jlong handle, Surface out, JavaRect rect, jin
 }  // namespace
 
 NALVO_EXPORT jobject FACTORY_NATIVE(nativePartialDecodeFile)(JNIEnv* env, jobject, jstring path,
-    jint x, jint y, jint width, jint height, jobject options) {
+                                                             jint x, jint y, jint width,
+                                                             jint height, jobject options) {
   return decodeToNewBitmap({env, path}, {x, y, width, height}, options);
 }
 
 NALVO_EXPORT jobject FACTORY_NATIVE(nativePartialDecodeByteArray)(JNIEnv* env, jobject,
-    jbyteArray data, jint offset, jint length, jint x, jint y, jint width, jint height,
-    jobject options) {
+                                                                  jbyteArray data, jint offset,
+                                                                  jint length, jint x, jint y,
+                                                                  jint width, jint height,
+                                                                  jobject options) {
   return decodeToNewBitmap({env, data, offset, length}, {x, y, width, height}, options);
 }
 
-NALVO_EXPORT jint FACTORY_NATIVE(nativePartialDecodeByteArrayToBuffer)(JNIEnv* env, jobject,
-    jbyteArray data, jobject buffer, jint offset, jint length, jint x, jint y, jint width,
-    jint height, jobject options) {
+NALVO_EXPORT jint FACTORY_NATIVE(nativePartialDecodeByteArrayToBuffer)(
+    JNIEnv* env, jobject, jbyteArray data, jobject buffer, jint offset, jint length, jint x, jint y,
+    jint width, jint height, jobject options) {
   return decodeToSurface({env, data, offset, length}, ofBuffer(buffer), {x, y, width, height},
                          options);
 }
 
-NALVO_EXPORT jint FACTORY_NATIVE(nativePartialDecodeByteArrayToBufferForBitmapPool)(JNIEnv* env,
-    jobject, jbyteArray data, jobject bitmap, jint offset, jint length, jint x, jint y, jint width,
-    jint height, jobject options) {
+NALVO_EXPORT jint FACTORY_NATIVE(nativePartialDecodeByteArrayToBufferForBitmapPool)(
+    JNIEnv* env, jobject, jbyteArray data, jobject bitmap, jint offset, jint length, jint x, jint y,
+    jint width, jint height, jobject options) {
   return decodeToSurface({env, data, offset, length}, ofBitmap(bitmap), {x, y, width, height},
                          options);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(PartialDecodeJPEGFromFile)(JNIEnv* env, jobject, jlong handle,
-    jobject bitmap, jint x, jint y, jint width, jint height, jint sampleSize) {
+                                                            jobject bitmap, jint x, jint y,
+                                                            jint width, jint height,
+                                                            jint sampleSize) {
   return decodeFromHandle(env, handle, ofBitmap(bitmap), {x, y, width, height}, sampleSize);
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(PartialDecodeJPEGToBuffer)(JNIEnv* env, jobject, jlong handle,
-    jobject buffer, jint x, jint y, jint width, jint height, jint sampleSize) {
+                                                            jobject buffer, jint x, jint y,
+                                                            jint width, jint height,
+                                                            jint sampleSize) {
   return decodeFromHandle(env, handle, ofBuffer(buffer), {x, y, width, height}, sampleSize);
 }
 

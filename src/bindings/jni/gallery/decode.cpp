@@ -80,7 +80,8 @@ class GalleryDecode {
   }
 
   jint sampled(uint32_t side) const {
-    return static_cast<jint>(std::lround(static_cast<float>(side) / static_cast<float>(sampleSize())));
+    return static_cast<jint>(
+        std::lround(static_cast<float>(side) / static_cast<float>(sampleSize())));
   }
 
   Local<> offeredColorSpace() const {
@@ -155,22 +156,24 @@ jobject decode(const JavaSource& source, jobject optionObject, Form form) {
 }  // namespace
 
 NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodeFile)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                      jobject options) {
   return decode({env, path}, options, kFileForm);
 }
 
 NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodeFileST)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                        jobject options) {
   return decode({env, path}, options, kFileSingleForm);
 }
 
 NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodeByteArray)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject options) {
+                                                           jint offset, jint length,
+                                                           jobject options) {
   return decode({env, data, offset, length}, options, kArrayForm);
 }
 
 NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodeByteArrayST)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject options) {
+                                                             jint offset, jint length,
+                                                             jobject options) {
   return decode({env, data, offset, length}, options, kArraySingleForm);
 }
 

@@ -49,12 +49,12 @@ NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodePreview)(JNIEnv* env, jobject, j
 }
 
 NALVO_EXPORT jint GALLERY_NATIVE(nativeParseMetadata)(JNIEnv* env, jobject, jstring path,
-    jobject metadata) {
+                                                      jobject metadata) {
   return parseMetadata({env, path}, metadata);
 }
 
 NALVO_EXPORT jint GALLERY_NATIVE(nativeParseMetadataBA)(JNIEnv* env, jobject, jbyteArray data,
-    jint length, jobject metadata) {
+                                                        jint length, jobject metadata) {
   if (!data) return kGalleryNativeLog.failPrinting(0, "error inputbuf is null");
   return parseMetadata({env, data, 0, length}, metadata);
 }

@@ -99,18 +99,19 @@ jint askSide(JNIEnv* env, jlong handle, Question side,
 }  // namespace
 
 NALVO_EXPORT jlong GALLERY_REGION_NATIVE(nativeNewInstance)(JNIEnv* env, jobject, jstring path,
-    jobject options) {
+                                                            jobject options) {
   if (!path) return kLog.failPrinting(0, "error path : %s, ", "(null)");
   return open({env, path}, options);
 }
 
 NALVO_EXPORT jlong GALLERY_REGION_NATIVE(nativeNewInstanceByteArray)(JNIEnv* env, jobject,
-    jbyteArray data, jint offset, jint length, jobject options) {
+                                                                     jbyteArray data, jint offset,
+                                                                     jint length, jobject options) {
   return open({env, data, offset, length}, options);
 }
 
 NALVO_EXPORT jobject GALLERY_REGION_NATIVE(nativeDecodeRegion)(JNIEnv* env, jobject, jlong handle,
-    jobject rect, jobject optionObject) {
+                                                               jobject rect, jobject optionObject) {
   RegionDecoderHandle* decoder = liveDecoders.find(handle);
   if (!decoder || !rect || !optionObject) return nullptr;
   const JavaObject options(env, optionObject);

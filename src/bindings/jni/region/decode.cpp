@@ -39,8 +39,9 @@ struct Region {
 
   bool suits(Size bounds, Overhang overhang) const {
     if (sampleSize < 1 || size().empty()) return false;
-    return overhang == Overhang::Clipped || (x >= 0 && y >= 0 && int64_t{x} + width <= bounds.width &&
-                                             int64_t{y} + height <= bounds.height);
+    return overhang == Overhang::Clipped ||
+           (x >= 0 && y >= 0 && int64_t{x} + width <= bounds.width &&
+            int64_t{y} + height <= bounds.height);
   }
 };
 
@@ -99,13 +100,15 @@ jobject decodeByDelegate(JNIEnv* env, void* decoder, const Region& region,
                          const PixelFormat& format) {
   if (region.sampleSize < 1) return nullptr;
   const auto edge = [&](int64_t sampled) {
-    return static_cast<jint>(std::clamp<int64_t>(sampled * region.sampleSize, INT32_MIN, INT32_MAX));
+    return static_cast<jint>(
+        std::clamp<int64_t>(sampled * region.sampleSize, INT32_MIN, INT32_MAX));
   };
   const Local<> rect = JavaClass(env, "android/graphics/Rect")
                            .construct("(IIII)V", edge(region.x), edge(region.y),
                                       edge(int64_t{region.x} + region.width),
                                       edge(int64_t{region.y} + region.height));
-  const Local<> options = newPlatformOptions(env, format, region.sampleSize, /*premultiplied=*/true);
+  const Local<> options =
+      newPlatformOptions(env, format, region.sampleSize, /*premultiplied=*/true);
   Local<> bitmap = PlatformRegionDecoder(env, decoder).decodeRegion(rect.get(), options.get());
   setPremultiplied(env, bitmap.get(), true);
   return bitmap.release();
@@ -156,41 +159,49 @@ int resultCode(api::ClipResult result) {
 int DoDecodeRegionEx(void* pixels, DecInfo* job, int32_t x, int32_t y, int32_t width,
                      int32_t height, uint32_t config, int32_t sampleSize) {
   if (!job) return kRefused;
-  return resultCode(api::decodeClippedJpeg(*job, pixels, {x, y, width, height}, config, sampleSize));
+  return resultCode(
+      api::decodeClippedJpeg(*job, pixels, {x, y, width, height}, config, sampleSize));
 }
 
 int DoDecodeRegionPNGEx(void* pixels, TileIndexHandle* index, int32_t x, int32_t y, int32_t width,
                         int32_t height, uint32_t config, int32_t sampleSize) {
   if (!index) return kRefused;
-  return resultCode(api::decodeClippedPng(*index, pixels, {x, y, width, height}, config, sampleSize));
+  return resultCode(
+      api::decodeClippedPng(*index, pixels, {x, y, width, height}, config, sampleSize));
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegion)(JNIEnv* env, jobject, jobject bitmap,
-    jlong handle, jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                      jlong handle, jint x, jint y, jint width,
+                                                      jint height, jint config, jint sampleSize) {
   return decodeJpegToBitmap(env, bitmap, handle, {x, y, width, height, config, sampleSize},
                             Overhang::Refused);
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionEx)(JNIEnv* env, jobject, jobject bitmap,
-    jlong handle, jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                        jlong handle, jint x, jint y, jint width,
+                                                        jint height, jint config, jint sampleSize) {
   return decodeJpegToBitmap(env, bitmap, handle, {x, y, width, height, config, sampleSize},
                             Overhang::Clipped);
 }
 
 NALVO_EXPORT jobject REGION_NATIVE(nativeDoDecodeRegion2)(JNIEnv* env, jobject, jlong handle,
-    jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                          jint x, jint y, jint width, jint height,
+                                                          jint config, jint sampleSize) {
   return decodeToNewBitmap(env, handle, {x, y, width, height, config, sampleSize},
                            Overhang::Refused);
 }
 
 NALVO_EXPORT jobject REGION_NATIVE(nativeDoDecodeRegionEx2)(JNIEnv* env, jobject, jlong handle,
-    jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                            jint x, jint y, jint width, jint height,
+                                                            jint config, jint sampleSize) {
   return decodeToNewBitmap(env, handle, {x, y, width, height, config, sampleSize},
                            Overhang::Clipped);
 }
 
 NALVO_EXPORT jlong REGION_NATIVE(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jobject, jobject buffer,
-    jlong handle, jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                               jlong handle, jint x, jint y,
+                                                               jint width, jint height, jint config,
+                                                               jint sampleSize) {
   const Region region{x, y, width, height, config, sampleSize};
   DecInfo* job = findJpegJob(handle);
   if (!buffer || !canDecode(job, region, Overhang::Refused)) return 0;
@@ -201,30 +212,34 @@ NALVO_EXPORT jlong REGION_NATIVE(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jobj
   return NALVODRUV_DecodeJPEG(job, pixels.data(), scaled.width, scaled.height);
 }
 
-NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionExToNativeBuffer)(JNIEnv* env, jobject,
-    jlongArray buffers, jlong handle, jint x, jint y, jint width, jint height, jint config,
-    jint sampleSize) {
+NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionExToNativeBuffer)(
+    JNIEnv* env, jobject, jlongArray buffers, jlong handle, jint x, jint y, jint width, jint height,
+    jint config, jint sampleSize) {
   return decodeToNativeBuffer(env, "nativeDoDecodeRegionExToNativeBuffer", buffers, handle,
                               {x, y, width, height, config, sampleSize}, /*convertsToI420=*/false);
 }
 
-NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* env, jobject,
-    jlongArray buffers, jlong handle, jint x, jint y, jint width, jint height, jint wantsYuv,
-    jint sampleSize) {
+NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionToNativeBuffer)(
+    JNIEnv* env, jobject, jlongArray buffers, jlong handle, jint x, jint y, jint width, jint height,
+    jint wantsYuv, jint sampleSize) {
   return decodeToNativeBuffer(env, "nativeDoDecodeRegionToNativeBuffer", buffers, handle,
                               {x, y, width, height, NALVO_REGION_RGBA8888, sampleSize},
                               wantsYuv != 0);
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionPNG)(JNIEnv* env, jobject, jobject bitmap,
-    jlong handle, jint x, jint y, jint width, jint height, jint /*config*/, jint sampleSize) {
+                                                         jlong handle, jint x, jint y, jint width,
+                                                         jint height, jint /*config*/,
+                                                         jint sampleSize) {
   return decodePngToBitmap(env, bitmap, handle,
                            {x, y, width, height, NALVO_REGION_RGBA8888, sampleSize},
                            Overhang::Refused);
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeDoDecodeRegionPNGEx)(JNIEnv* env, jobject, jobject bitmap,
-    jlong handle, jint x, jint y, jint width, jint height, jint config, jint sampleSize) {
+                                                           jlong handle, jint x, jint y, jint width,
+                                                           jint height, jint config,
+                                                           jint sampleSize) {
   return decodePngToBitmap(env, bitmap, handle, {x, y, width, height, config, sampleSize},
                            Overhang::Clipped);
 }

@@ -1,11 +1,12 @@
 // Opening, asking and releasing the handles of the library's region decoder class.
 #include "bindings/jni/region/handles.h"
 
-#include "bindings/api/region_handle.h"
 #include "bindings/jni/codec_options.h"
 #include "bindings/jni/handle_set.h"
 #include "bindings/jni/job_handles.h"
 #include "bindings/jni/platform_road.h"
+#include "formats/png/region.h"
+#include "nalvo/jpeg_decode.h"
 
 namespace nalvo::jni {
 namespace {
@@ -57,7 +58,7 @@ Opened openPng(Location location, Buffer<uint8_t> copy) {
       location.data, location.length, copy ? npng_read_fn : nullptr, NALVO_COLOR_RGBA8888);
   if (!index) return {};
   if (!livePngIndexes.add(index)) {
-    api::destroyPngIndex(index);
+    formats::png::destroyTileIndex(index);
     return {};
   }
   index->ownedBytes = copy.release();
@@ -150,18 +151,19 @@ jobject getPNGColorSpace(const TileIndexHandle* index) {
 }
 
 NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstance)(JNIEnv* env, jobject, jstring path,
-    jobject /*unused*/, jobject options) {
+                                                      jobject /*unused*/, jobject options) {
   return openInstance({env, path}, options);
 }
 
 NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceBuffer)(JNIEnv* env, jobject, jbyteArray data,
-    jint offset, jint length, jobject /*unused*/, jobject options) {
+                                                            jint offset, jint length,
+                                                            jobject /*unused*/, jobject options) {
   return openInstance({env, data, offset, length}, options);
 }
 
 // Takes over a decode handle whose band decode has built the region map on its way.
 NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceWithOpt)(JNIEnv* env, jobject,
-    jobject /*unused*/, jlong handle) {
+                                                             jobject /*unused*/, jlong handle) {
   DecInfo* job = findJob(handle);
   if (!job || !job->jpeg.bandDecoder) return nullptr;
   Local<> instance = newInstanceObject(env, /*needsType=*/false, /*logs=*/true);
@@ -172,7 +174,8 @@ NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceWithOpt)(JNIEnv* env, jobjec
 }
 
 NALVO_EXPORT jobject REGION_NATIVE(nativeCreateBitmap)(JNIEnv* env, jobject, jlong handle,
-    jint isPng, jint width, jint height, jint config) {
+                                                       jint isPng, jint width, jint height,
+                                                       jint config) {
   const DecInfo* job = isPng ? nullptr : findJob(handle);
   if (!isPng && !job) return nullptr;
   return createBitmap(env, width, height, BitmapConfig{config},
@@ -208,7 +211,7 @@ NALVO_EXPORT jint REGION_NATIVE(nativePNGClean)(JNIEnv* env, jobject, jlong hand
   if (!index) return 0;
   if (index->colorSpace) env->DeleteGlobalRef(getPNGColorSpace(index));
   const MallocPtr<void> bytes(index->ownedBytes);
-  api::destroyPngIndex(index);
+  formats::png::destroyTileIndex(index);
   return 1;
 }
 

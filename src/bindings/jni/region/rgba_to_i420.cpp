@@ -6,7 +6,8 @@
 namespace {
 
 uint8_t weigh(const uint8_t* pixel, int red, int green, int blue, int offset) {
-  return static_cast<uint8_t>(((red * pixel[0] + green * pixel[1] + blue * pixel[2]) >> 8) + offset);
+  return static_cast<uint8_t>(((red * pixel[0] + green * pixel[1] + blue * pixel[2]) >> 8) +
+                              offset);
 }
 
 }  // namespace
