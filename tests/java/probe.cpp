@@ -28,7 +28,9 @@ jbyteArray newArray(JNIEnv* env, const void* bytes, size_t count) {
 }
 
 size_t byteCount(jint colorType, jint width, jint height) {
-  return nalvo::imageByteCount(static_cast<nalvo::ColorType>(colorType), width, height).as().value();
+  return nalvo::imageByteCount(static_cast<nalvo::ColorType>(colorType), width, height)
+      .as()
+      .value();
 }
 
 }  // namespace

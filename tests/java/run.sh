@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # run.sh JAVA CLASS_PATH LIBRARY WRITE_DNGS [SANITIZER_RUNTIME]: runs the JUnit tests in a checking
-# JVM. A warning of that JVM is a failure, and so is a native that no test called.
+# JVM. A warning of that JVM is a failure, and so is a native that no test called. The
+# class path starts with the jar of the tests.
 set -euo pipefail
 java=$1 class_path=$2 library=$3 write_dngs=$4 runtime=${5:-}
 files=$(mktemp -d)
@@ -15,7 +16,7 @@ export ASAN_OPTIONS=handle_segv=0:detect_leaks=0:allocator_may_return_null=1
 LD_PRELOAD=$runtime "$java" -Xcheck:jni -Xlog:jni+resolve=debug:file=linked.txt \
   -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Djava.awt.headless=true \
   -Djava.library.path="${library%/*}" -cp "$class_path" \
-  org.junit.platform.console.ConsoleLauncher --select-package com.nalvosoft.tests \
+  org.junit.platform.console.ConsoleLauncher --scan-class-path "${class_path%%:*}" \
   --disable-banner --disable-ansi-colors --details=summary --fail-if-no-tests 2>&1 | tee output.txt
 
 if grep -E 'WARNING.*(JNI|native method)' output.txt; then fail "the JVM found fault with a native"; fi

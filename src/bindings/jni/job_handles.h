@@ -6,8 +6,6 @@
 
 namespace nalvo::jni {
 
-
-
 // Turns an opened image into a live handle that owns `arrayCopy`. Null when out of memory.
 DecInfo* publishJob(JNIEnv* env, api::OpenedImage& image, Buffer<uint8_t> arrayCopy);
 

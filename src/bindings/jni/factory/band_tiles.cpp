@@ -79,8 +79,7 @@ jint decodeTiles(DecInfo& job, const MarginBand& band, const PinnedLongs& tiles,
   }
   // An odd step would start a tile in the middle of a chroma pair.
   const bool soundStep = step > 0 && (type != ColorType::Nv12 || step % 2 == 0);
-  if (!soundStep || !band.hasSoundRows() || band.image.empty() )
-    return NALVO_BAND_FAILED;
+  if (!soundStep || !band.hasSoundRows() || band.image.empty()) return NALVO_BAND_FAILED;
 
   const BandImage image(type, band);
   if (!image.data()) return refuse("Out of memory");

@@ -27,8 +27,6 @@ jint prepare(EndingJob& job, Size size) {
   return result == NALVO_BAND_FAILED ? result : job.keepAlive(result);
 }
 
-
-
 struct PlainBand {
   jint width, height;  // of the whole output
   jint mode;
@@ -52,7 +50,7 @@ RowsNeeded rowsNeeded(DecInfo& job, const PlainBand& band) {
 
 // Chroma planes start where they would in the whole image, even for a band at the buffer's start.
 CheckedSize bytesNeeded(ColorType type, Size size, uint32_t rows) {
- const auto [width, height] = size;
+  const auto [width, height] = size;
   if (!isPlanar(type)) return imageByteCount(type, width, rows);
   if (!isYuv420(type)) return imageByteCount(type, width, height);
   const uint32_t lastPlaneStride = type == ColorType::I420 ? ceilDiv(width, 2) : roundUp(width, 2);
@@ -101,10 +99,10 @@ jint decodeMarginBand(JNIEnv* env, jlong handle, Surface out, MarginBand band) {
     return job.keepAlive(NALVO_BAND_FAILED);
   }
   const ColorType type = bandColorType(*job);
-  if (!band.hasSoundRows() || 
-      !pixels.holds(type, band.sizeWithMargins(type)))
+  if (!band.hasSoundRows() || !pixels.holds(type, band.sizeWithMargins(type)))
     return job.keepAlive(NALVO_BAND_FAILED);
-  if (band.choosesDecoder && !job->midPoints.slots[0]) kDecoderLog.print("4BDX useMIDPoint is null");
+  if (band.choosesDecoder && !job->midPoints.slots[0])
+    kDecoderLog.print("4BDX useMIDPoint is null");
 
   const jint result = band.decode(*job, pixels.data());
   const bool leavesMap = result == NALVO_BAND_DONE && (band.mode & NALVO_BAND_KEEP_REGION_MAP);
@@ -168,8 +166,9 @@ NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToBuffer)(JNIEnv* env
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToBufferMidpoint)(
     JNIEnv* env, jobject, jlong handle, jobject buffer, jint bandIndex, jint /*unused*/, jint width,
     jint height, jint mode, jint bandRows) {
-  return decodeMarginBand(env, handle, ofBuffer(buffer),
-                          {sizeFromJava(width, height), mode, bandRows, /*choosesDecoder=*/true, bandIndex});
+  return decodeMarginBand(
+      env, handle, ofBuffer(buffer),
+      {sizeFromJava(width, height), mode, bandRows, /*choosesDecoder=*/true, bandIndex});
 }
 
 NALVO_EXPORT jint FACTORY_NATIVE(AbortJPEGFromFileIter)(JNIEnv* env, jobject, jlong handle) {

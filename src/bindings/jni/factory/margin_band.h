@@ -1,8 +1,6 @@
 // A band with margin rows above and below it: the "4BDX" form of band decoding.
 #pragma once
 
-
-
 #include "bindings/jni/java_source.h"
 #include "bindings/jni/job_handles.h"
 #include "nalvo/jpeg_decode.h"
@@ -12,7 +10,7 @@ namespace nalvo::jni {
 struct MarginBand {
   Size image;  // of the whole output
   jint mode;
-  jint rows;                       // without the margins
+  jint rows;  // without the margins
   bool choosesDecoder = false;
   jint index = 0;  // of that decoder: 1 starts at the top, k + 1 at mid-point k
 

@@ -22,7 +22,8 @@ class BandTest extends Harness {
   static long prepared(Image image, int colorType) {
     long handle = handle(image, colorType);
     int result;
-    while ((result = PrepareJPEGFromFileIter(handle, image.width, image.height)) == MORE) {}
+    while ((result = PrepareJPEGFromFileIter(handle, image.width, image.height)) == MORE) {
+    }
     assertEquals(DONE, result);
     return handle;
   }
@@ -30,7 +31,8 @@ class BandTest extends Harness {
   /** Rows from top - 1 to top + rows, with the image's first and last row repeated. */
   static byte[] withMargins(Image image, int top, int rows) {
     rows = Math.min(rows, image.height - top);
-    return join(crop(image, 0, Math.max(top - 1, 0), image.width, 1), crop(image, 0, top, image.width, rows),
+    return join(crop(image, 0, Math.max(top - 1, 0), image.width, 1),
+        crop(image, 0, top, image.width, rows),
         crop(image, 0, Math.min(top + rows, image.height - 1), image.width, 1));
   }
 
@@ -79,7 +81,8 @@ class BandTest extends Harness {
     assertEquals(0, DecodeJPEGFromFileIter(handle, bitmap(160, 32), 160, 120, 1, -2));
     assertEquals(0, DecodeJPEGFromFileIter4BDX(handle, bitmap(160, 2), 160, 120, 1));
     assertEquals(0, DecodeJPEGFromFileIter4BDX(handle, bitmap(160, 33), 160, 120, 1));
-    assertEquals(0, DecodeJPEGFromFileIter4BDXToBuffer(handle, buffer(160 * 34 * 4 - 1), 0, 160, 120, 1, 32));
+    assertEquals(0,
+        DecodeJPEGFromFileIter4BDXToBuffer(handle, buffer(160 * 34 * 4 - 1), 0, 160, 120, 1, 32));
 
     assertEquals(MORE, DecodeJPEGFromFileIter(handle, bitmap(160, 32), 160, 120, 1, 32));
     DecodeCancel(handle);
@@ -91,9 +94,11 @@ class BandTest extends Harness {
   void mode3LeavesARegionMap() {
     long handle = prepared(JPEG, RGBA);
     ByteBuffer out = buffer(160 * 34 * 4);
-    while (DecodeJPEGFromFileIter4BDXToBuffer(handle, out, 0, 160, 120, 3, 32) == MORE) {}
+    while (DecodeJPEGFromFileIter4BDXToBuffer(handle, out, 0, 160, 120, 3, 32) == MORE) {
+    }
     assertEquals(handle, nativeNewInstanceWithOpt(null, handle).mHandle);
-    assertArrayEquals(crop(JPEG, 40, 50, 64, 48), pixels(nativeDoDecodeRegion2(handle, 40, 50, 64, 48, 0, 1)));
+    assertArrayEquals(
+        crop(JPEG, 40, 50, 64, 48), pixels(nativeDoDecodeRegion2(handle, 40, 50, 64, 48, 0, 1)));
     assertEquals(DONE, AbortJPEGFromFileIter(handle));
 
     assertNull(nativeNewInstanceWithOpt(null, handle = handle(JPEG)));
@@ -106,10 +111,12 @@ class BandTest extends Harness {
     int[][] columns = {{0, 41}, {39, 42}, {79, 81}};
     for (int top = 0; top < 120; top += 64) {
       long[] tiles = {whole, top, 0};
-      assertEquals(top == 0 ? MORE : DONE, DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 160, 120, tiles, 40, 64, 0));
+      assertEquals(top == 0 ? MORE : DONE,
+          DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 160, 120, tiles, 40, 64, 0));
       byte[] band = withMargins(JPEG, top, 64);
       for (int i = 0; i < tiles.length; i++)
-        assertArrayEquals(crop(band, 160, 4, columns[i][0], 0, columns[i][1], 66), consume(tiles[i], columns[i][1] * 66 * 4));
+        assertArrayEquals(crop(band, 160, 4, columns[i][0], 0, columns[i][1], 66),
+            consume(tiles[i], columns[i][1] * 66 * 4));
     }
     assertArrayEquals(JPEG.rgba(), consume(whole, 160 * 120 * 4));
     assertTrue(wasAlive(handle));
@@ -120,13 +127,17 @@ class BandTest extends Harness {
     byte[] image = Probe.decode(ODD_JPEG.bytes(), NV12, 1);
     byte[] chroma = Arrays.copyOfRange(image, 101 * 75, image.length);
     long handle = prepared(ODD_JPEG, NV12);
-    assertEquals(0, DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 101, 75, new long[2], 51, 16, 0));
+    assertEquals(0,
+        DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 101, 75, new long[2], 51, 16, 0));
     for (int top = 0; top <= 16; top += 16) {
       long[] tiles = new long[2];
-      assertEquals(MORE, DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 101, 75, tiles, 50, 16, 0));
+      assertEquals(MORE,
+          DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 101, 75, tiles, 50, 16, 0));
       recycleNativeBuffer(tiles[0]);
       byte[] last = consume(tiles[1], 53 * 20 + 54 * 10);
-      if (top > 0) assertArrayEquals(join(crop(image, 101, 1, 48, 14, 53, 20), crop(chroma, 102, 1, 48, 7, 54, 10)), last);
+      if (top > 0)
+        assertArrayEquals(
+            join(crop(image, 101, 1, 48, 14, 53, 20), crop(chroma, 102, 1, 48, 7, 54, 10)), last);
     }
     assertEquals(MORE, AbortJPEGFromFileIter(handle));
   }
@@ -135,7 +146,8 @@ class BandTest extends Harness {
     byte[] array = new byte[4 + RECORD * count];
     Arrays.fill(array, (byte) -1);
     Bitmap out = bitmap(image.width, image.height);
-    assertEquals(1, DecodeJPEGGetMidpoint(handle(image), out, array, count, image.width, image.height, 1));
+    assertEquals(
+        1, DecodeJPEGGetMidpoint(handle(image), out, array, count, image.width, image.height, 1));
     assertArrayEquals(image.rgba(), pixels(out));
     return array;
   }
@@ -146,7 +158,8 @@ class BandTest extends Harness {
     byte[] saved = savedMidPoints(image, count), stored = join(new byte[9], saved);
     assertEquals(count, GetMidPointCount(stored, 9));
     assertEquals(1, GetMidpoint(stored));
-    if (count == 5) assertArrayEquals(new byte[RECORD], Arrays.copyOfRange(saved, 4 + 4 * RECORD, saved.length));
+    if (count == 5)
+      assertArrayEquals(new byte[RECORD], Arrays.copyOfRange(saved, 4 + 4 * RECORD, saved.length));
 
     int width = image.width, height = image.height, used = Math.min(count, 4);
     long handle = handle(image);
@@ -155,10 +168,14 @@ class BandTest extends Harness {
     for (int point = used; point >= 1; point--) {
       int top = (int) GetJPEGMidPoint(handle, 1, point);
       assertTrue(top > 0);
-      assertEquals(MORE, DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, point + 1, 0, width, height, 1, 16));
-      assertArrayEquals(crop(image, 0, top, width, 17), crop(pixels(out), width, 4, 0, 1, width, 17));
+      assertEquals(MORE,
+          DecodeJPEGFromFileIter4BDXToBufferMidpoint(
+              handle, out, point + 1, 0, width, height, 1, 16));
+      assertArrayEquals(
+          crop(image, 0, top, width, 17), crop(pixels(out), width, 4, 0, 1, width, 17));
     }
-    assertEquals(0, DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, used + 2, 0, width, height, 1, 16));
+    assertEquals(0,
+        DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, used + 2, 0, width, height, 1, 16));
     assertFalse(wasAlive(handle));
   }
 
@@ -176,8 +193,10 @@ class BandTest extends Harness {
 
   /** The count, then the first record's source size, width, read position, bit count and rows. */
   @ParameterizedTest
-  @CsvSource({"0,6", "0,3", "0,-1", "4,1", "8,161", "12,2000000000", "36,33", "36,-1", "52,120", "56,8"})
-  void forgedMidPointsAreRefused(int offset, int value) {
+  @CsvSource(
+      {"0,6", "0,3", "0,-1", "4,1", "8,161", "12,2000000000", "36,33", "36,-1", "52,120", "56,8"})
+  void
+  forgedMidPointsAreRefused(int offset, int value) {
     byte[] forged = savedMidPoints(JPEG, 2);
     ByteBuffer.wrap(forged).order(ByteOrder.LITTLE_ENDIAN).putInt(offset, value);
     long handle = handle(JPEG);

@@ -33,7 +33,9 @@ class DngTest extends Harness {
   void wholeImages() {
     options.bRegionDecoder = true; // which a file ignores
     assertEquals(1, parseDNGImageJNI(CAMERA.path(), black, white, options));
-    assertInts(ints(options.width, options.height, options.mCropOriginX, options.mCropOriginY, options.SamplesPerPixel, (int) black[0], (int) white[0]), 96, 64, 4, 2, 1, 256, 16383);
+    assertInts(ints(options.width, options.height, options.mCropOriginX, options.mCropOriginY,
+                   options.SamplesPerPixel, (int) black[0], (int) white[0]),
+        96, 64, 4, 2, 1, 256, 16383);
     assertEquals(0, options.handle);
     options.width = 88;
     options.height = 60;
@@ -107,7 +109,9 @@ class DngTest extends Harness {
     assertEquals(0, finalizeRegionDecoderHandle(options));
     assertEquals(0, options.handle);
     options.handle = handle;
-    assertInts(ints(finalizeRegionDecoderHandle(options), cancelDecodingDNGImageBufferJNI(options), decode(out)), 0, -1, -1);
+    assertInts(ints(finalizeRegionDecoderHandle(options), cancelDecodingDNGImageBufferJNI(options),
+                   decode(out)),
+        0, -1, -1);
   }
 
   @Test
@@ -117,7 +121,8 @@ class DngTest extends Harness {
     Bitmap ofFile = bitmap(options.width, options.height), ofArray = bitmap(48, 32);
     assertEquals(1, DecodeDNGPreviewFileJNI(CAMERA.path(), ofFile, options));
     assertEquals(1, DecodeDNGPreviewImageBufferJNI(data, ofArray, data.length, options));
-    assertArrayEquals(pixels(NalvoCodecInterface.nativeDecodePreview(CAMERA.path())), pixels(ofFile));
+    assertArrayEquals(
+        pixels(NalvoCodecInterface.nativeDecodePreview(CAMERA.path())), pixels(ofFile));
     assertArrayEquals(pixels(ofFile), pixels(ofArray));
     assertEquals(-1, DecodeDNGPreviewFileJNI(CAMERA.path(), bitmap(48, 31), options));
     assertEquals(0, DecodeDNGPreviewFileJNI(null, ofFile, options));
@@ -128,10 +133,13 @@ class DngTest extends Harness {
     NalvoDngMetadata metadata = new NalvoDngMetadata();
     NalvoDngExif empty = new NalvoDngExif(), exif = new NalvoDngExif();
     assertEquals(1, parseMetadataJNI(data, data.length, metadata, empty, exif));
-    assertInts(ints(metadata.mImageWidth, metadata.mImageHeight, metadata.mCropOriginX, metadata.mCropHeight, (int) metadata.mBaseOrientation), 96, 64, 4, 60, 1);
+    assertInts(ints(metadata.mImageWidth, metadata.mImageHeight, metadata.mCropOriginX,
+                   metadata.mCropHeight, (int) metadata.mBaseOrientation),
+        96, 64, 4, 60, 1);
     assertArrayEquals(new byte[] {9, 8, 7, 6, 5}, metadata.mMakerNote);
     assertEquals(List.of("", "Caméra 📷", "Model 7", "28/10", "Lens 35", 400L, 0xFFFFFFFFL),
-        List.of(empty.mMake, exif.mMake, exif.mModel, exif.mFNumber, exif.mLensName, exif.mISOSpeedRatings0, exif.mFlash));
+        List.of(empty.mMake, exif.mMake, exif.mModel, exif.mFNumber, exif.mLensName,
+            exif.mISOSpeedRatings0, exif.mFlash));
     assertEquals("Ren\uFFFD \uFFFD\uFFFD\uFFFD", exif.mArtist);
     assertEquals(15, exif.mImageUniqueID[15]);
 
@@ -143,16 +151,19 @@ class DngTest extends Harness {
     assertEquals("<xmp/>", new String(data, (int) offset[0], size[0]));
     assertEquals("Model 7", withXmp.mModel);
     assertEquals(143, NalvoDngExif.class.getFields().length);
-    for (Field field : NalvoDngExif.class.getFields()) assertNotNull(field.get(alone), field.getName());
+    for (Field field : NalvoDngExif.class.getFields())
+      assertNotNull(field.get(alone), field.getName());
   }
 
   @Test
   void aFaultyObjectRaisesItsException() {
     NalvoDngExif exif = new NalvoDngExif();
     exif.mCFAPattern = new byte[63];
-    assertThrows(ArrayIndexOutOfBoundsException.class, () -> parseMetadataJNI(data, data.length, null, exif, exif));
+    assertThrows(ArrayIndexOutOfBoundsException.class,
+        () -> parseMetadataJNI(data, data.length, null, exif, exif));
     assertThrows(NoSuchFieldError.class, () -> parseExifInfoJNI(data, data.length, "no fields"));
-    assertThrows(NoSuchFieldError.class, () -> DecodeDNGImageJNI(CAMERA.path(), bitmap(88, 60), black, white, "no fields"));
+    assertThrows(NoSuchFieldError.class,
+        () -> DecodeDNGImageJNI(CAMERA.path(), bitmap(88, 60), black, white, "no fields"));
   }
 
   @Test

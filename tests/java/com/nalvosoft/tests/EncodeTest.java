@@ -52,9 +52,11 @@ class EncodeTest extends Harness {
     assertEquals(0, nativeEncodeByteArray(bitmap, new byte[length - 1], 0, 95, null));
 
     Options raw = colorType == RGBA ? null : options(colorType, 1);
-    assertEquals(1, nativeEncodeFileFromByte(pixels(bitmap), OUT, image.width, image.height, 95, raw));
+    assertEquals(
+        1, nativeEncodeFileFromByte(pixels(bitmap), OUT, image.width, image.height, 95, raw));
     assertArrayEquals(expected, djpeg(image.width, image.height));
-    assertEquals(0, nativeEncodeFileFromByte(pixels(bitmap), OUT, image.width, image.height + 1, 95, raw));
+    assertEquals(
+        0, nativeEncodeFileFromByte(pixels(bitmap), OUT, image.width, image.height + 1, 95, raw));
   }
 
   @ParameterizedTest
@@ -92,7 +94,8 @@ class EncodeTest extends Harness {
   @Test
   void refusals() {
     Bitmap bitmap = bitmap(16, 16);
-    assertEquals(0, nativeEncodeFile(Bitmap.createBitmap(16, 16, Bitmap.Config.ALPHA_8), OUT, 0, 0, 90, null));
+    assertEquals(0,
+        nativeEncodeFile(Bitmap.createBitmap(16, 16, Bitmap.Config.ALPHA_8), OUT, 0, 0, 90, null));
     assertEquals("", Probe.takeLog());
     assertEquals(0, nativeResizeEncodeByteArray(bitmap, new byte[4096], 0, 0, 8, 0, 90, null));
     assertLogged("resize width : 0, height : 8");

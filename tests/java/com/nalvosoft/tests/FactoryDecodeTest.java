@@ -14,17 +14,22 @@ import org.junit.jupiter.params.provider.CsvSource;
 /** The factory's whole and partial decodes, and its questions about an image. */
 class FactoryDecodeTest extends Harness {
   @ParameterizedTest
-  @CsvSource({"JPEG,7,1", "JPEG,0,3", "ODD_JPEG,7,2", "LARGE_JPEG,7,1", "PROGRESSIVE,7,1", "PNG,7,1", "PNG,0,2", "GIF,7,1", "BMP,0,2", "WBMP,7,1"})
-  void bitmapsEqualTheCInterface(Image image, int colorType, int sampleSize) {
+  @CsvSource({"JPEG,7,1", "JPEG,0,3", "ODD_JPEG,7,2", "LARGE_JPEG,7,1", "PROGRESSIVE,7,1",
+      "PNG,7,1", "PNG,0,2", "GIF,7,1", "BMP,0,2", "WBMP,7,1"})
+  void
+  bitmapsEqualTheCInterface(Image image, int colorType, int sampleSize) {
     byte[] expected = Probe.decode(image.bytes(), colorType, sampleSize);
     Options options = options(colorType, sampleSize);
     options.inPremultiplied = false;
     Bitmap bitmap = nativeDecodeFile(image.path(), options);
     assertArrayEquals(expected, pixels(bitmap));
     assertFalse(bitmap.isPremultiplied());
-    assertInts(ints(options.mWidth, options.mHeight, options.outWidth, options.outHeight), image.width, image.height, image.width, image.height);
+    assertInts(ints(options.mWidth, options.mHeight, options.outWidth, options.outHeight),
+        image.width, image.height, image.width, image.height);
     assertEquals(image.mimeType, options.outMimeType);
-    assertArrayEquals(expected, pixels(nativeDecodeByteArray(image.padded(), OFFSET, image.length(), options(colorType, sampleSize))));
+    assertArrayEquals(expected,
+        pixels(nativeDecodeByteArray(
+            image.padded(), OFFSET, image.length(), options(colorType, sampleSize))));
   }
 
   @ParameterizedTest
@@ -33,10 +38,13 @@ class FactoryDecodeTest extends Harness {
     byte[] expected = Probe.decode(image.bytes(), colorType, 1);
     ByteBuffer ofFile = buffer(expected.length), ofArray = buffer(expected.length);
     assertEquals(1, nativeDecodeFileToBuffer(image.path(), ofFile, options(colorType, 1)));
-    assertEquals(1, nativeDecodeByteArrayToBuffer(image.padded(), ofArray, OFFSET, image.length(), options(colorType, 1)));
+    assertEquals(1,
+        nativeDecodeByteArrayToBuffer(
+            image.padded(), ofArray, OFFSET, image.length(), options(colorType, 1)));
     assertArrayEquals(expected, pixels(ofFile));
     assertArrayEquals(expected, pixels(ofArray));
-    assertEquals(0, nativeDecodeFileToBuffer(image.path(), buffer(expected.length - 1), options(colorType, 1)));
+    assertEquals(0,
+        nativeDecodeFileToBuffer(image.path(), buffer(expected.length - 1), options(colorType, 1)));
   }
 
   static Options oriented(int colorType) {
@@ -65,7 +73,8 @@ class FactoryDecodeTest extends Harness {
   @Test
   void aTurnThatIsRefusedFailsTheDecode() {
     int rgb888 = 1;
-    assertEquals(0, nativeDecodeFileToBuffer(TURNED_90.path(), buffer(160 * 120 * 3), oriented(rgb888)));
+    assertEquals(
+        0, nativeDecodeFileToBuffer(TURNED_90.path(), buffer(160 * 120 * 3), oriented(rgb888)));
   }
 
   static Options sized(int width, int height, int sampleSize) {
@@ -77,8 +86,10 @@ class FactoryDecodeTest extends Harness {
 
   @Test
   void aRequestedSizeHoldsOverTheSampleSize() {
-    assertArrayEquals(Probe.decodeJpeg(JPEG.bytes(), RGBA, 100, 75), pixels(nativeDecodeFile(JPEG.path(), sized(100, 75, 2))));
-    assertArrayEquals(pixels(nativeDecodeFile(PNG.path(), sized(20, 15, 1))), pixels(nativeDecodeFile(PNG.path(), sized(20, 15, 2))));
+    assertArrayEquals(Probe.decodeJpeg(JPEG.bytes(), RGBA, 100, 75),
+        pixels(nativeDecodeFile(JPEG.path(), sized(100, 75, 2))));
+    assertArrayEquals(pixels(nativeDecodeFile(PNG.path(), sized(20, 15, 1))),
+        pixels(nativeDecodeFile(PNG.path(), sized(20, 15, 2))));
     assertSize(50, 60, nativeDecodeFile(JPEG.path(), sized(50, 0, 2)));
     assertNull(nativeDecodeFile(JPEG.path(), sized(30001, 1, 1)));
     assertLogged("6 NxBitmapDecoder: not supported decoding size");
@@ -129,13 +140,19 @@ class FactoryDecodeTest extends Harness {
   void everyPartialDecodeEqualsTheCrop(int x, int y, int width, int height) {
     byte[] expected = crop(JPEG, x, y, width, height), data = JPEG.padded();
     int length = JPEG.length();
-    assertArrayEquals(expected, pixels(nativePartialDecodeFile(JPEG.path(), x, y, width, height, options())));
-    assertArrayEquals(expected, pixels(nativePartialDecodeByteArray(data, OFFSET, length, x, y, width, height, options())));
+    assertArrayEquals(
+        expected, pixels(nativePartialDecodeFile(JPEG.path(), x, y, width, height, options())));
+    assertArrayEquals(expected,
+        pixels(nativePartialDecodeByteArray(data, OFFSET, length, x, y, width, height, options())));
 
     ByteBuffer[] buffers = {buffer(expected.length), buffer(expected.length)};
     Bitmap[] pool = {bitmap(width, height), bitmap(width, height)};
-    assertEquals(1, nativePartialDecodeByteArrayToBuffer(data, buffers[0], OFFSET, length, x, y, width, height, options()));
-    assertEquals(1, nativePartialDecodeByteArrayToBufferForBitmapPool(data, pool[0], OFFSET, length, x, y, width, height, options()));
+    assertEquals(1,
+        nativePartialDecodeByteArrayToBuffer(
+            data, buffers[0], OFFSET, length, x, y, width, height, options()));
+    assertEquals(1,
+        nativePartialDecodeByteArrayToBufferForBitmapPool(
+            data, pool[0], OFFSET, length, x, y, width, height, options()));
     assertEquals(1, PartialDecodeJPEGToBuffer(handle(JPEG), buffers[1], x, y, width, height, 1));
     assertEquals(1, PartialDecodeJPEGFromFile(handle(JPEG), pool[1], x, y, width, height, 1));
     for (ByteBuffer buffer : buffers) assertArrayEquals(expected, pixels(buffer));

@@ -1,8 +1,8 @@
 package com.nalvosoft.tests;
 
+import static com.nalvosoft.tests.Image.*;
 import static com.tav.orvinta.gallery.decoder.NalvoCodecInterface.*;
 import static com.tav.orvinta.gallery.decoder.regiondecoder.NalvoCodecRegionDecoder.*;
-import static com.nalvosoft.tests.Image.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import android.graphics.Bitmap;
@@ -18,21 +18,26 @@ import org.junit.jupiter.params.provider.EnumSource;
 /** The gallery's two classes, on the library's own decoders. */
 class GalleryTest extends Harness {
   @ParameterizedTest
-  @CsvSource({"LARGE_JPEG,7,1", "ODD_JPEG,0,3", "PNG,7,2", "GIF,0,1", "BMP,7,1", "WBMP,7,1", "CAMERA,7,1", "CAMERA,0,3", "OVERHANGING,7,1"})
-  void theFourDecodesEqualTheCInterface(Image image, int colorType, int sampleSize) {
+  @CsvSource({"LARGE_JPEG,7,1", "ODD_JPEG,0,3", "PNG,7,2", "GIF,0,1", "BMP,7,1", "WBMP,7,1",
+      "CAMERA,7,1", "CAMERA,0,3", "OVERHANGING,7,1"})
+  void
+  theFourDecodesEqualTheCInterface(Image image, int colorType, int sampleSize) {
     byte[] expected = Probe.decode(image.bytes(), colorType, sampleSize), data = image.padded();
     BitmapFactory.Options options = platformOptions(colorType, sampleSize);
     assertArrayEquals(expected, pixels(nativeDecodeFile(image.path(), options)));
     assertArrayEquals(expected, pixels(nativeDecodeFileST(image.path(), options)));
-    assertArrayEquals(expected, pixels(nativeDecodeByteArray(data, OFFSET, image.length(), options)));
-    assertArrayEquals(expected, pixels(nativeDecodeByteArrayST(data, OFFSET, image.length(), options)));
+    assertArrayEquals(
+        expected, pixels(nativeDecodeByteArray(data, OFFSET, image.length(), options)));
+    assertArrayEquals(
+        expected, pixels(nativeDecodeByteArrayST(data, OFFSET, image.length(), options)));
     assertInts(ints(options.outWidth, options.outHeight), image.width, image.height);
   }
 
   @Test
   void sampleSizesAndConfigs() {
     assertSize(160, 120, nativeDecodeFile(JPEG.path(), platformOptions(RGBA, 0)));
-    assertSize(88, 60, nativeDecodeByteArray(CAMERA.bytes(), 0, CAMERA.length(), platformOptions(RGBA, -2)));
+    assertSize(88, 60,
+        nativeDecodeByteArray(CAMERA.bytes(), 0, CAMERA.length(), platformOptions(RGBA, -2)));
     assertNull(nativeDecodeFile(CAMERA.path(), platformOptions(RGBA, -2)));
     assertLogged("6 NxBitampFactory: not supported decoding size - width : -44, height : -30");
     BitmapFactory.Options options = platformOptions();
@@ -50,7 +55,8 @@ class GalleryTest extends Harness {
     assertSize(160, 120, options.inBitmap);
     assertArrayEquals(JPEG.rgba(), pixels(options.inBitmap));
 
-    for (Bitmap unsuitable : List.of(bitmap(160, 119), Bitmap.createBitmap(400, 400, Bitmap.Config.RGB_565))) {
+    for (Bitmap unsuitable :
+        List.of(bitmap(160, 119), Bitmap.createBitmap(400, 400, Bitmap.Config.RGB_565))) {
       options.inBitmap = unsuitable;
       assertNotSame(unsuitable, nativeDecodeFile(JPEG.path(), options));
     }
@@ -79,20 +85,29 @@ class GalleryTest extends Harness {
     assertEquals(1, nativeParseMetadata(CAMERA.path(), metadata));
     assertEquals("Caméra 📷", metadata.make);
     assertEquals(1, nativeParseMetadataBA(OVERHANGING.bytes(), OVERHANGING.length(), metadata));
-    assertInts(ints(metadata.imageWidth, metadata.imageHeight, metadata.cropOriginX, metadata.cropOriginY, metadata.cropSizeWidth, metadata.cropSizeHeight), 96, 64, 16, 8, 96, 64);
+    assertInts(ints(metadata.imageWidth, metadata.imageHeight, metadata.cropOriginX,
+                   metadata.cropOriginY, metadata.cropSizeWidth, metadata.cropSizeHeight),
+        96, 64, 16, 8, 96, 64);
   }
 
   @ParameterizedTest
   @EnumSource(names = {"JPEG", "PNG", "GIF", "CAMERA"})
   void regionsEqualTheCrop(Image image) {
     BitmapFactory.Options options = platformOptions();
-    for (long handle : new long[] {nativeNewInstance(image.path(), options), nativeNewInstanceByteArray(image.padded(), OFFSET, image.length(), null)}) {
-      assertInts(ints(nativeGetWidth(handle), nativeGetHeight(handle)), options.outWidth, options.outHeight);
-      assertArrayEquals(crop(image, 10, 20, 40, 30), pixels(nativeDecodeRegion(handle, new Rect(10, 20, 50, 50), options)));
-      if (image != CAMERA) assertArrayEquals(crop(image, -4, -6, 40, 30), pixels(nativeDecodeRegion(handle, new Rect(-4, -6, 36, 24), options)));
-      assertSize(10, 8, nativeDecodeRegion(handle, new Rect(0, 0, 41, 32), platformOptions(RGB565, 4)));
+    for (long handle : new long[] {nativeNewInstance(image.path(), options),
+             nativeNewInstanceByteArray(image.padded(), OFFSET, image.length(), null)}) {
+      assertInts(ints(nativeGetWidth(handle), nativeGetHeight(handle)), options.outWidth,
+          options.outHeight);
+      assertArrayEquals(crop(image, 10, 20, 40, 30),
+          pixels(nativeDecodeRegion(handle, new Rect(10, 20, 50, 50), options)));
+      if (image != CAMERA)
+        assertArrayEquals(crop(image, -4, -6, 40, 30),
+            pixels(nativeDecodeRegion(handle, new Rect(-4, -6, 36, 24), options)));
+      assertSize(
+          10, 8, nativeDecodeRegion(handle, new Rect(0, 0, 41, 32), platformOptions(RGB565, 4)));
       for (int sampleSize : new int[] {0, 3})
-        assertNull(nativeDecodeRegion(handle, new Rect(0, 0, 48, 48), platformOptions(RGBA, sampleSize)));
+        assertNull(
+            nativeDecodeRegion(handle, new Rect(0, 0, 48, 48), platformOptions(RGBA, sampleSize)));
       assertEquals(image == CAMERA ? 0 : 1, nativeRecycle(handle));
       assertInts(ints(nativeRegionCancel(handle), nativeRecycle(handle)), 0, 0);
     }
@@ -101,7 +116,9 @@ class GalleryTest extends Harness {
   @Test
   void aDngTellsItsCropAndCanBeCancelled() {
     long handle = nativeNewInstance(CAMERA.path(), null);
-    assertInts(ints(nativeGetCropOriginX(handle), nativeGetCropOriginY(handle), nativeGetCropSizeWidth(handle), nativeGetCropSizeHeight(handle)), 4, 2, 88, 60);
+    assertInts(ints(nativeGetCropOriginX(handle), nativeGetCropOriginY(handle),
+                   nativeGetCropSizeWidth(handle), nativeGetCropSizeHeight(handle)),
+        4, 2, 88, 60);
     assertEquals("Caméra 📷", nativeGetMake(handle));
     assertEquals(1, nativeRegionCancel(handle));
     assertNull(nativeDecodeRegion(handle, new Rect(0, 0, 16, 16), platformOptions()));

@@ -37,8 +37,10 @@ class HandleDecodeTest extends Harness {
     assertEquals(1, nativeDecodeJPEG(opened[0].mDecodeHandle, out[0], width, height, sample));
     assertEquals(1, DecodeJPEGThumbnail(opened[1].mDecodeHandle, out[1], width, height, sample));
     assertEquals(1, DecodeJPEGFromFile(opened[2].mDecodeHandle, out[2], width, height, 0));
-    assertEquals(1, DecodeJPEGThumbnailToBuffer(opened[3].mDecodeHandle, buffer, width, height, sample));
-    assertEquals(1, DecodeJPEGThumbnailToNativeBuffer(opened[4].mDecodeHandle, block, width, height, sample));
+    assertEquals(
+        1, DecodeJPEGThumbnailToBuffer(opened[3].mDecodeHandle, buffer, width, height, sample));
+    assertEquals(1,
+        DecodeJPEGThumbnailToNativeBuffer(opened[4].mDecodeHandle, block, width, height, sample));
 
     for (Bitmap bitmap : out) assertArrayEquals(expected, pixels(bitmap));
     assertArrayEquals(expected, pixels(buffer));

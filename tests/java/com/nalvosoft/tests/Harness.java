@@ -35,7 +35,8 @@ abstract class Harness {
   void watchThePlatform() {
     setApiLevel(27);
     HostSystem.observer = (method, arguments) -> {
-      if (method.equals("createBitmap")) bitmaps.add((Bitmap) arguments[0]);
+      if (method.equals("createBitmap"))
+        bitmaps.add((Bitmap) arguments[0]);
       calls.put(method, arguments);
       return hooks.getOrDefault(method, () -> true).getAsBoolean();
     };
@@ -83,7 +84,8 @@ abstract class Harness {
 
   static long handle(Image image, int colorType) {
     Options options = options(colorType, 1);
-    assertEquals(1, NalvoBitmapFactory.nativeCreateDecBufferInfo(image.bytes(), 0, image.length(), options));
+    assertEquals(
+        1, NalvoBitmapFactory.nativeCreateDecBufferInfo(image.bytes(), 0, image.length(), options));
     return options.mDecodeHandle;
   }
 
@@ -144,7 +146,8 @@ abstract class Harness {
     byte[] turned = new byte[image.length];
     for (int y = 0; y < height; y++) {
       for (int x = 0; x < width; x++)
-        System.arraycopy(image, (y * width + x) * size, turned, (x * height + height - 1 - y) * size, size);
+        System.arraycopy(
+            image, (y * width + x) * size, turned, (x * height + height - 1 - y) * size, size);
     }
     return turned;
   }

@@ -29,13 +29,14 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /**
- * Calls every native with arguments drawn at random from sound and hostile ones: nulls, short arrays,
- * small outputs, extreme numbers, and handles that are live, ended or of another kind. The process
- * must survive with every bitmap intact.
+ * Calls every native with arguments drawn at random from sound and hostile ones: nulls, short
+ * arrays, small outputs, extreme numbers, and handles that are live, ended or of another kind. The
+ * process must survive with every bitmap intact.
  */
 class HostileArgumentsTest extends Harness {
   static final int CALLS = Integer.getInteger("calls", 150);
-  static final int[] NUMBERS = {0, 0, 0, 1, 1, 1, 1, 2, 3, 5, 16, 16, 19, 32, 75, 101, -1, -16, Integer.MAX_VALUE, Integer.MIN_VALUE};
+  static final int[] NUMBERS = {0, 0, 0, 1, 1, 1, 1, 2, 3, 5, 16, 16, 19, 32, 75, 101, -1, -16,
+      Integer.MAX_VALUE, Integer.MIN_VALUE};
   static final int[] COLOR_TYPES = {RGBA, RGBA, RGBA, RGB565, I420, NV12, 1, 3, 4, 17, 99, -1};
   static final Image[] IMAGES = {ODD_JPEG, ODD_JPEG, TURNED_90, PROGRESSIVE, PNG, GIF, BMP, CAMERA};
 
@@ -45,7 +46,9 @@ class HostileArgumentsTest extends Harness {
 
   /** All but those that take the address of a block, which nothing can check. */
   static Stream<Method> natives() {
-    return Stream.of(NalvoBitmapFactory.class, NalvoBitmapRegionDecoderNative.class, NalvoDngBitmap.class, NalvoCodecInterface.class, NalvoCodecRegionDecoder.class)
+    return Stream
+        .of(NalvoBitmapFactory.class, NalvoBitmapRegionDecoderNative.class, NalvoDngBitmap.class,
+            NalvoCodecInterface.class, NalvoCodecRegionDecoder.class)
         .flatMap(type -> Stream.of(type.getDeclaredMethods()))
         .filter(method -> Modifier.isNative(method.getModifiers()))
         .filter(method -> !method.getName().matches("recycleNativeBuffer|DestroyMidpointInfo"));
@@ -58,14 +61,16 @@ class HostileArgumentsTest extends Harness {
       image = method.getName().contains("DNG") ? CAMERA : IMAGES[random.nextInt(IMAGES.length)];
       Class<?>[] types = method.getParameterTypes();
       handle = List.of(types).contains(long.class) ? anyHandle(method.getDeclaringClass()) : 0;
-      if (random.nextInt(12) == 0) end(handle);
+      if (random.nextInt(12) == 0)
+        end(handle);
       Object[] arguments = new Object[types.length];
       for (int i = 0; i < types.length; i++) arguments[i] = anyArgument(method, types[i]);
       try {
         method.invoke(null, arguments);
       } catch (InvocationTargetException thrown) {
         Throwable cause = thrown.getCause();
-        assertTrue(cause instanceof IllegalArgumentException || cause instanceof NoSuchFieldError, cause::toString);
+        assertTrue(cause instanceof IllegalArgumentException || cause instanceof NoSuchFieldError,
+            cause::toString);
       }
       end(handle);
       bitmapsAreIntact();
@@ -82,7 +87,8 @@ class HostileArgumentsTest extends Harness {
   }
 
   Bitmap anyBitmap() {
-    return Bitmap.createBitmap(anyOf(1, 16, 32, 101), anyOf(1, 18, 34, 75), Bitmap.Config.values()[anyOf(0, 1, 2, 2)]);
+    return Bitmap.createBitmap(
+        anyOf(1, 16, 32, 101), anyOf(1, 18, 34, 75), Bitmap.Config.values()[anyOf(0, 1, 2, 2)]);
   }
 
   Options anyOptions() {
@@ -97,7 +103,8 @@ class HostileArgumentsTest extends Harness {
   NalvoDngOptions anyDngOptions() throws IllegalAccessException {
     NalvoDngOptions options = new NalvoDngOptions();
     for (Field field : NalvoDngOptions.class.getFields()) {
-      if (field.getType() == int.class && random.nextBoolean()) field.setInt(options, anyNumber());
+      if (field.getType() == int.class&& random.nextBoolean())
+        field.setInt(options, anyNumber());
     }
     options.width = anyOf(88, anyNumber());
     options.height = anyOf(60, anyNumber());
@@ -106,14 +113,18 @@ class HostileArgumentsTest extends Harness {
   }
 
   long anyHandle(Class<?> owner) {
-    if (owner == NalvoCodecRegionDecoder.class) return NalvoCodecRegionDecoder.nativeNewInstance(image.path(), null);
+    if (owner == NalvoCodecRegionDecoder.class)
+      return NalvoCodecRegionDecoder.nativeNewInstance(image.path(), null);
     if (random.nextInt(4) < (owner == NalvoBitmapFactory.class ? 1 : 3)) {
-      NalvoBitmapRegionDecoderInternal regions = NalvoBitmapRegionDecoderNative.nativeNewInstance(image.path(), null, options());
+      NalvoBitmapRegionDecoderInternal regions =
+          NalvoBitmapRegionDecoderNative.nativeNewInstance(image.path(), null, options());
       return regions == null ? 0 : regions.mHandle;
     }
     Options options = anyOptions();
     NalvoBitmapFactory.nativeCreateDecFileInfo(image.path(), options, anyOf(0, 1));
-    if (random.nextBoolean()) NalvoBitmapFactory.PrepareJPEGFromFileIter(options.mDecodeHandle, anyOf(16, 32), anyOf(16, 32));
+    if (random.nextBoolean())
+      NalvoBitmapFactory.PrepareJPEGFromFileIter(
+          options.mDecodeHandle, anyOf(16, 32), anyOf(16, 32));
     return options.mDecodeHandle;
   }
 
@@ -125,16 +136,27 @@ class HostileArgumentsTest extends Harness {
 
   Object anyArgument(Method method, Class<?> type) throws IllegalAccessException {
     boolean encodes = method.getName().contains("Encode");
-    if (type == int.class) return !encodes && random.nextInt(5) == 0 ? image.length() : anyNumber();
-    if (type == long.class) return handle;
-    if (random.nextInt(12) == 0) return null;
-    if (type == String.class) return encodes ? "hostile.jpg" : image.path();
-    if (type == byte[].class) return Arrays.copyOf(image.bytes(), anyOf(image.length(), image.length(), 3, 0));
-    if (type.isArray()) return Array.newInstance(type.getComponentType(), anyOf(0, 1, 3, type == double[].class ? 256 : 2, 256));
-    if (type == Bitmap.class) return anyBitmap();
-    if (type == ByteBuffer.class) return random.nextInt(12) == 0 ? ByteBuffer.allocate(9999) : anyBitmap().pixels().slice();
-    if (type == Options.class) return anyOptions();
-    if (type == Rect.class) return new Rect(anyNumber(), anyNumber(), anyNumber(), anyNumber());
+    if (type == int.class)
+      return !encodes && random.nextInt(5) == 0 ? image.length() : anyNumber();
+    if (type == long.class)
+      return handle;
+    if (random.nextInt(12) == 0)
+      return null;
+    if (type == String.class)
+      return encodes ? "hostile.jpg" : image.path();
+    if (type == byte[].class)
+      return Arrays.copyOf(image.bytes(), anyOf(image.length(), image.length(), 3, 0));
+    if (type.isArray())
+      return Array.newInstance(
+          type.getComponentType(), anyOf(0, 1, 3, type == double[].class ? 256 : 2, 256));
+    if (type == Bitmap.class)
+      return anyBitmap();
+    if (type == ByteBuffer.class)
+      return random.nextInt(12) == 0 ? ByteBuffer.allocate(9999) : anyBitmap().pixels().slice();
+    if (type == Options.class)
+      return anyOptions();
+    if (type == Rect.class)
+      return new Rect(anyNumber(), anyNumber(), anyNumber(), anyNumber());
     if (type == BitmapFactory.Options.class) {
       BitmapFactory.Options options = platformOptions(anyOf(RGBA, RGB565), anyNumber());
       options.inBitmap = random.nextBoolean() ? anyBitmap() : null;

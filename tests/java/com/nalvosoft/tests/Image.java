@@ -56,7 +56,8 @@ enum Image {
 
   byte[] bytes() {
     try {
-      if (bytes == null) Files.write(file(), bytes = make());
+      if (bytes == null)
+        Files.write(file(), bytes = make());
       return bytes.clone();
     } catch (IOException | InterruptedException failure) {
       throw new AssertionError(failure);
@@ -83,7 +84,8 @@ enum Image {
     Process process = builder.start();
     byte[] output = process.getInputStream().readAllBytes();
     String complaint = new String(process.getErrorStream().readAllBytes());
-    if (process.waitFor() != 0 || !complaint.isEmpty()) throw new IOException(complaint);
+    if (process.waitFor() != 0 || !complaint.isEmpty())
+      throw new IOException(complaint);
     return output;
   }
 
@@ -175,6 +177,6 @@ enum Image {
   static byte[] join(byte[]... parts) {
     ByteArrayOutputStream out = new ByteArrayOutputStream();
     for (byte[] part : parts) out.writeBytes(part);
-    return out.toByteArray();
+        return out.toByteArray();
+    }
   }
-}

@@ -33,33 +33,45 @@ class LeakTest extends Harness {
         Named.of("whole decode", out -> nativeDecodeJPEG(handle(JPEG), out, 160, 120, 1)),
         Named.of("not a JPEG", out -> nativeDecodeJPEG(handle(PNG), out, 160, 120, 1)),
         Named.of("aborted", out -> AbortJPEGFromFileIter(prepared(PROGRESSIVE))),
-        Named.of("finished with a map", out -> DecodeJPEGFromFileIter(prepared(JPEG), out, 160, 120, 2, 120)),
-        Named.of("failed lock", out -> {
-          out.recycle();
-          DecodeJPEGFromFileIter(prepared(JPEG), out, 160, 120, 1, 16);
-        }),
-        Named.of("mid-points", out -> {
-          byte[] saved = new byte[4 + 68 * 2];
-          DecodeJPEGGetMidpoint(handle(JPEG), out, saved, 2, 160, 120, 1);
-          long handle = handle(JPEG);
-          PrepareJPEGFromFileIterMidpoint(handle, saved, 0, 160, 120);
-          PrepareJPEGFromFileIterMidpoint(handle, saved, 0, 160, 120);
-          AbortJPEGFromFileIter(handle);
-        }),
-        Named.of("regions", out -> {
-          nativeClean(nativeNewInstance(JPEG.path(), null, options()).mHandle);
-          nativePNGClean(nativeNewInstanceBuffer(PNG.bytes(), 0, PNG.length(), null, options()).mHandle);
-          nativeNewInstanceBuffer(PNG.bytes(), 0, PNG.length() / 2, null, options());
-        }),
-        Named.of("gallery regions", out -> NalvoCodecRegionDecoder.nativeRecycle(NalvoCodecRegionDecoder.nativeNewInstanceByteArray(JPEG.bytes(), 0, JPEG.length(), null))),
-        Named.of("DNG", out -> {
-          NalvoDngOptions options = new NalvoDngOptions();
-          options.bRegionDecoder = true;
-          NalvoDngBitmap.parseDNGImageBufferJNI(CAMERA.bytes(), CAMERA.length(), new double[256], new double[4], options);
-          NalvoDngBitmap.finalizeRegionDecoderHandle(options);
-          NalvoDngBitmap.parseMetadataJNI(CAMERA.bytes(), CAMERA.length(), null, null, null);
-        }),
-        Named.of("encode", out -> nativeResizeEncodeByteArray(out, new byte[8], 0, 80, 60, 0, 90, null)));
+        Named.of("finished with a map",
+            out -> DecodeJPEGFromFileIter(prepared(JPEG), out, 160, 120, 2, 120)),
+        Named.of("failed lock",
+            out -> {
+              out.recycle();
+              DecodeJPEGFromFileIter(prepared(JPEG), out, 160, 120, 1, 16);
+            }),
+        Named.of("mid-points",
+            out -> {
+              byte[] saved = new byte[4 + 68 * 2];
+              DecodeJPEGGetMidpoint(handle(JPEG), out, saved, 2, 160, 120, 1);
+              long handle = handle(JPEG);
+              PrepareJPEGFromFileIterMidpoint(handle, saved, 0, 160, 120);
+              PrepareJPEGFromFileIterMidpoint(handle, saved, 0, 160, 120);
+              AbortJPEGFromFileIter(handle);
+            }),
+        Named.of("regions",
+            out -> {
+              nativeClean(nativeNewInstance(JPEG.path(), null, options()).mHandle);
+              nativePNGClean(
+                  nativeNewInstanceBuffer(PNG.bytes(), 0, PNG.length(), null, options()).mHandle);
+              nativeNewInstanceBuffer(PNG.bytes(), 0, PNG.length() / 2, null, options());
+            }),
+        Named.of("gallery regions",
+            out
+            -> NalvoCodecRegionDecoder.nativeRecycle(
+                NalvoCodecRegionDecoder.nativeNewInstanceByteArray(
+                    JPEG.bytes(), 0, JPEG.length(), null))),
+        Named.of("DNG",
+            out -> {
+              NalvoDngOptions options = new NalvoDngOptions();
+              options.bRegionDecoder = true;
+              NalvoDngBitmap.parseDNGImageBufferJNI(
+                  CAMERA.bytes(), CAMERA.length(), new double[256], new double[4], options);
+              NalvoDngBitmap.finalizeRegionDecoderHandle(options);
+              NalvoDngBitmap.parseMetadataJNI(CAMERA.bytes(), CAMERA.length(), null, null, null);
+            }),
+        Named.of("encode",
+            out -> nativeResizeEncodeByteArray(out, new byte[8], 0, 80, 60, 0, 90, null)));
   }
 
   /** The JVM allocates now and then too, but a leak grows in every batch. */
@@ -73,7 +85,8 @@ class LeakTest extends Harness {
       for (int round = 0; round < ROUNDS; round++) life.accept(out);
       Probe.takeLog();
       long growth = Probe.heapInUse() - before;
-      if (Math.abs(growth) < ROUNDS && new File("/proc/self/fd").list().length == files) return;
+      if (Math.abs(growth) < ROUNDS && new File("/proc/self/fd").list().length == files)
+        return;
     }
     fail("every batch left something behind");
   }

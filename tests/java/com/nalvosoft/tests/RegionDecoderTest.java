@@ -22,8 +22,11 @@ import org.junit.jupiter.params.provider.ValueSource;
 class RegionDecoderTest extends Harness {
   static long open(Image image, boolean fromFile, int type) {
     Options options = options();
-    NalvoBitmapRegionDecoderInternal decoder = fromFile ? nativeNewInstance(image.path(), null, options) : nativeNewInstanceBuffer(image.padded(), OFFSET, image.length(), null, options);
-    assertInts(ints(decoder.mType, options.outWidth, options.outHeight), type, image.width, image.height);
+    NalvoBitmapRegionDecoderInternal decoder = fromFile
+        ? nativeNewInstance(image.path(), null, options)
+        : nativeNewInstanceBuffer(image.padded(), OFFSET, image.length(), null, options);
+    assertInts(
+        ints(decoder.mType, options.outWidth, options.outHeight), type, image.width, image.height);
     assertEquals(type == 1 ? decoder.mHandle : 0, options.mDecodeHandle);
     return decoder.mHandle;
   }
@@ -41,7 +44,8 @@ class RegionDecoderTest extends Harness {
     assertEquals(1, nativeDoDecodeRegion(out, handle, 21, 35, 64, 48, 0, 1));
     assertArrayEquals(inside, pixels(out));
     assertArrayEquals(overhanging, pixels(nativeDoDecodeRegionEx2(handle, -8, 100, 64, 48, 0, 1)));
-    assertArrayEquals(crop(Probe.decode(image.bytes(), RGB565, 1), 160, 2, 21, 35, 64, 48), pixels(nativeDoDecodeRegion2(handle, 21, 35, 64, 48, 1, 1)));
+    assertArrayEquals(crop(Probe.decode(image.bytes(), RGB565, 1), 160, 2, 21, 35, 64, 48),
+        pixels(nativeDoDecodeRegion2(handle, 21, 35, 64, 48, 1, 1)));
 
     ByteBuffer buffer = buffer(inside.length);
     assertEquals(1, nativeDoDecodeRegionToBuffer(buffer, handle, 21, 35, 64, 48, 0, 1));
@@ -49,7 +53,9 @@ class RegionDecoderTest extends Harness {
     long[] block = new long[1];
     assertEquals(1, nativeDoDecodeRegionExToNativeBuffer(block, handle, -8, 100, 64, 48, 0, 1));
     assertArrayEquals(overhanging, consume(block[0], overhanging.length));
-    assertTrue(meanDifference(Probe.decode(image.bytes(), RGBA, 2), pixels(nativeDoDecodeRegion2(handle, 0, 0, 80, 60, 0, 2))) < 3);
+    assertTrue(meanDifference(Probe.decode(image.bytes(), RGBA, 2),
+                   pixels(nativeDoDecodeRegion2(handle, 0, 0, 80, 60, 0, 2)))
+        < 3);
     assertInts(ints(nativeClean(handle), nativeClean(handle)), 1, 0);
   }
 
@@ -63,10 +69,12 @@ class RegionDecoderTest extends Harness {
   @CsvSource({"4,2", "3,3", "1,1", "33,17"})
   void i420FollowsItsFormula(int width, int height) {
     byte[] rgba = crop(JPEG, 50, 40, width, height);
-    ByteArrayOutputStream y = new ByteArrayOutputStream(), u = new ByteArrayOutputStream(), v = new ByteArrayOutputStream();
+    ByteArrayOutputStream y = new ByteArrayOutputStream(), u = new ByteArrayOutputStream(),
+                          v = new ByteArrayOutputStream();
     for (int i = 0; i < width * height; i++) {
       y.write(weigh(rgba, i, 66, 129, 25, 16));
-      if (i / width % 2 != 0 || i % width % 2 != 0) continue;
+      if (i / width % 2 != 0 || i % width % 2 != 0)
+        continue;
       u.write(weigh(rgba, i, -38, -74, 112, 128));
       v.write(weigh(rgba, i, 112, -94, -18, 128));
     }
@@ -91,7 +99,8 @@ class RegionDecoderTest extends Harness {
     assertEquals(0, nativeDoDecodeRegionPNG(out, handle, 0, 0, 128, 96, 0, 2));
     assertEquals(-1, nativeDoDecodeRegionPNG(out, handle, 120, 0, 64, 48, 0, 1));
     assertEquals(-1, nativeDoDecodeRegionPNG(out, handle, 0, 0, 65, 48, 0, 1));
-    assertInts(ints(nativePNGClean(handle), nativePNGClean(handle), nativeGetPNGWidth(handle)), 1, 0, -1);
+    assertInts(
+        ints(nativePNGClean(handle), nativePNGClean(handle), nativeGetPNGWidth(handle)), 1, 0, -1);
   }
 
   @Test
@@ -104,7 +113,9 @@ class RegionDecoderTest extends Harness {
     assertNull(nativeCreateBitmap(handle, 0, 8, 8, RGBA));
     assertEquals(-1, nativeDoDecodeRegion(bitmap(64, 48), handle, 100, 0, 64, 48, 0, 1));
     assertEquals(-1, nativeDoDecodeRegion(bitmap(64, 48), handle, 0, 0, 64, 48, 0, 0));
-    assertEquals(-1, nativeDoDecodeRegionEx(nativeCreateBitmap(handle, 0, 64, 48, 3), handle, 0, 0, 64, 48, 0, 1));
+    assertEquals(-1,
+        nativeDoDecodeRegionEx(
+            nativeCreateBitmap(handle, 0, 64, 48, 3), handle, 0, 0, 64, 48, 0, 1));
     assertEquals(0, nativeDoDecodeRegionExToNativeBuffer(new long[0], handle, 0, 0, 8, 8, 0, 1));
     assertLogged("nativeDoDecodeRegionExToNativeBuffer : nativeHandleArray is wrong !");
     assertNull(nativeDoDecodeRegionEx2(handle, 160, 0, 8, 8, 0, 1));
@@ -116,12 +127,16 @@ class RegionDecoderTest extends Harness {
   @ValueSource(booleans = {true, false})
   void aDelegateForwardsToThePlatform(boolean fromFile) throws InterruptedException {
     setApiLevel(28);
-    long handle = fromFile ? nativeNewInstance(ICC_PNG.path(), null, options()).mHandle : nativeNewInstanceBuffer(ICC_JPEG.padded(), OFFSET, ICC_JPEG.length(), null, options()).mHandle;
+    long handle = fromFile
+        ? nativeNewInstance(ICC_PNG.path(), null, options()).mHandle
+        : nativeNewInstanceBuffer(ICC_JPEG.padded(), OFFSET, ICC_JPEG.length(), null, options())
+              .mHandle;
     assertInts(ints(nativeGetWidth(handle), nativeGetHeight(handle)), 160, 120);
     assertSize(30, 20, nativeDoDecodeRegion2(handle, 5, 6, 30, 20, 1, 2));
     BitmapFactory.Options options = (BitmapFactory.Options) calls.get("decodeRegion")[0];
     Rect rect = (Rect) calls.get("decodeRegion")[1];
-    assertInts(ints(rect.left, rect.top, rect.right, rect.bottom, options.inSampleSize), 10, 12, 70, 52, 2);
+    assertInts(ints(rect.left, rect.top, rect.right, rect.bottom, options.inSampleSize), 10, 12, 70,
+        52, 2);
     assertTrue(options.inPremultiplied && options.inMutable);
     assertEquals(Bitmap.Config.RGB_565, options.inPreferredConfig);
 
