@@ -33,8 +33,7 @@ NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodePreview)(JNIEnv* env, jobject, j
       NxParseDNGPreview_FileName(path.get(), &size.width, &size.height) != 1)
     return nullptr;
 
-  // A file without a preview reports a size of 0, for which the platform would throw.
-  Local<> bitmap = size.empty() ? Local<>() : newBitmap(env, size, kRgba8888Format);
+  Local<> bitmap = newBitmap(env, size, kRgba8888Format);
   if (!bitmap) {
     return kGalleryNativeLog.failPrinting(nullptr, "createBitmap fail - width : %d, height : %d",
                                           size.width, size.height);

@@ -37,7 +37,7 @@ public final class NalvoDngBitmap {
   /** Frees the options' region decoder, if they have one. Gives 0. */
   public static native int finalizeRegionDecoderHandle(Object options);
 
-  /** Writes the preview's size, 0 x 0 when there is none, into the options. */
+  /** Writes the preview's size into the options. With no preview, data gives 0 x 0, a file -1. */
   public static native int parseDNGPreviewImageBufferJNI(byte[] data, int length, Object options);
   public static native int parseDNGPreviewFileJNI(String path, Object options);
 

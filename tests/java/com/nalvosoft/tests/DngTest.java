@@ -116,7 +116,8 @@ class DngTest extends Harness {
 
   @Test
   void previews() {
-    assertEquals(1, parseDNGPreviewFileJNI(OVERHANGING.path(), options));
+    assertEquals(-1, parseDNGPreviewFileJNI(OVERHANGING.path(), options));
+    assertEquals(1, parseDNGPreviewFileJNI(CAMERA.path(), null));
     assertEquals(1, parseDNGPreviewImageBufferJNI(data, data.length, options));
     Bitmap ofFile = bitmap(options.width, options.height), ofArray = bitmap(48, 32);
     assertEquals(1, DecodeDNGPreviewFileJNI(CAMERA.path(), ofFile, options));

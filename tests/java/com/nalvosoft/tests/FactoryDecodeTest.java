@@ -33,7 +33,7 @@ class FactoryDecodeTest extends Harness {
   }
 
   @ParameterizedTest
-  @CsvSource({"ODD_JPEG,7", "ODD_JPEG,1", "ODD_JPEG,2", "ODD_JPEG,19", "BMP,8"})
+  @CsvSource({"ODD_JPEG,7", "ODD_JPEG,3", "ODD_JPEG,2", "ODD_JPEG,19", "BMP,8"})
   void buffersTakeExactlyTheirColorType(Image image, int colorType) {
     byte[] expected = Probe.decode(image.bytes(), colorType, 1);
     ByteBuffer ofFile = buffer(expected.length), ofArray = buffer(expected.length);

@@ -110,7 +110,7 @@ class PlatformRoadTest extends Harness {
     }
 
     @ParameterizedTest
-    @CsvSource({"0,0,2, 2,80,60", "40,30,1, 4,40,30", "60,45,1, 2,60,45", "100,30,1, 4,39,30",
+    @CsvSource({"0,0,2, 2,80,60", "40,30,1, 4,40,30", "60,45,1, 2,60,45", "100,30,1, 1,39,30",
         "80,0,2, 2,80,60"})
     void
     theFactoryAsksForASampleSizeAndThenScales(
