@@ -72,9 +72,10 @@ class FactoryDecodeTest extends Harness {
 
   @Test
   void aTurnThatIsRefusedFailsTheDecode() {
-    int rgb888 = 1;
-    assertEquals(
-        0, nativeDecodeFileToBuffer(TURNED_90.path(), buffer(160 * 120 * 3), oriented(rgb888)));
+    int planar422 = 3;
+    ByteBuffer out = buffer(160 * 120 * 2);
+    assertEquals(1, nativeDecodeFileToBuffer(JPEG.path(), out, oriented(planar422)));
+    assertEquals(0, nativeDecodeFileToBuffer(TURNED_90.path(), out, oriented(planar422)));
   }
 
   static Options sized(int width, int height, int sampleSize) {
