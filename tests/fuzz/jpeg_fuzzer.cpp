@@ -1,6 +1,7 @@
 // Whole JPEG decodes, into any color type, size, fit, rotation and mode.
 #include "fuzz/support/fuzzer.h"
 #include "jpeg/decode/decode_image.h"
+#include "nalvo/probe.h"
 #include "support/jpeg_kinds.h"
 
 namespace nalvo::fuzz {
@@ -67,6 +68,10 @@ void runOne(Input& input) {
   job->sampleSize = input.flag() ? static_cast<int32_t>(divisor) : 0;
   job->mode = input.oneOf({0, 0, 0, 1, 2, 3, 4});
   Bytes pixels(test::outputSize(colorType, width, height));
+
+  // Only a job that knows its image size takes the road of strong reductions.
+  ImageInfo info;
+  if (job->mode == 0 && input.flag()) NALVODRUV_Parser(job, &info);
 
   // The usual entry point always decodes in mode 0.
   ScopedReader reader;

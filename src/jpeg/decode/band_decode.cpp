@@ -98,6 +98,12 @@ bool decodeWithContext(BandDecoder& band, const BandCall& call) {
   return true;
 }
 
+bool deliverRows(BandDecoder& band, const BandCall& call) {
+  if (band.delivery == Delivery::WholeImage) return decodeIntoImage(band, call);
+  if (band.delivery == Delivery::Bands) return decodeIntoBand(band, call);
+  return decodeWithContext(band, call);
+}
+
 // Callers count on one more, empty, call after an image that is exactly one band high when its rows
 // come in pairs.
 bool endsWithAnEmptyCall(const BandDecoder& band, const BandCall& call) {
@@ -120,10 +126,7 @@ BandResult decodeBand(DecInfo& job, BandSlot& slot, const BandCall& call, Delive
   if (band->nextRow == band->endRow) return finishImage(job, slot, stay);
 
   const bool oneMoreCall = endsWithAnEmptyCall(*band, call);
-  const auto decode = delivery == Delivery::WholeImage ? decodeIntoImage
-                      : delivery == Delivery::Bands    ? decodeIntoBand
-                                                       : decodeWithContext;
-  if (!decode(*band, call)) return abandon(job, slot);
+  if (!deliverRows(*band, call)) return abandon(job, slot);
   return band->nextRow < band->endRow || oneMoreCall ? BandResult::More
                                                      : finishImage(job, slot, stay);
 }

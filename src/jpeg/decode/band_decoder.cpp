@@ -56,6 +56,15 @@ bool leaveRegionMap(DecInfo& job, JpegInfoPtr jpeg) {
   return publishRegionMap(job);
 }
 
+// A decode counts as done only when it has left the map of a sequential image.
+BandResult progressOf(const DecInfo& job) {
+  const JpegInfo* kept = keptDecoderOf(job);
+  const BandDecoder* band = decoderIn(job.jpeg.bandDecoder);
+  if (!band && !kept) return BandResult::NoDecoder;
+  if (band && band->decoder) return BandResult::More;
+  return hasRegionMap(job) && !kept->frame.isProgressive() ? BandResult::Done : BandResult::More;
+}
+
 }  // namespace
 
 BandDecoder::BandDecoder(Decoder opened, Size preparedSize)
@@ -141,16 +150,11 @@ int32_t NALVODRUV_GetJPEGMidPoint(DecInfo* job, int32_t divisor, int32_t index) 
 
 int NALVODRUV_AbortJPEGIter(DecInfo* job) {
   if (!job) return NALVO_BAND_NO_DECODER;
-  const JpegInfo* kept = keptDecoderOf(*job);
-  const BandDecoder* band = decoderIn(job->jpeg.bandDecoder);
-  const bool unfinished = band && band->decoder;
-  const BandResult result = !band && !kept ? BandResult::NoDecoder
-                            : !unfinished && hasRegionMap(*job) && !kept->frame.isProgressive()
-                                ? BandResult::Done
-                                : BandResult::More;
+  const BandResult result = progressOf(*job);
   releaseAll(job);
   DRUVJ_DestroyJpegInfo(job);
-  if (result != BandResult::NoDecoder)
+  if (result != BandResult::NoDecoder) {
     NALVODRUV_OsFree(std::exchange(job->jpeg.regionMap, nullptr));
+  }
   return static_cast<int>(result);
 }

@@ -5,11 +5,11 @@
 
 #include "core/checked.h"
 #include "jpeg/decode/sample_size.h"
+#include "jpeg/state/block.h"
 
 namespace nalvo::jpeg {
 namespace {
 
-constexpr uint32_t kBlockSide = 8;
 constexpr uint32_t kSmallestParallelSide = 512;
 constexpr uint64_t kLargeSourceBytes = 1536 * 1024;
 constexpr uint32_t kThreads = 6;
@@ -24,6 +24,12 @@ uint32_t restartGroupRows(const SourceShape& source) {
   return mcuHeight * (source.restartInterval / std::gcd(mcuColumns, source.restartInterval));
 }
 
+uint32_t smallestParallelOutput(int32_t sampleSize) {
+  if (sampleSize == 2) return 257;
+  if (sampleSize < 8) return 140;
+  return sampleSize == 8 ? 1 : 64;
+}
+
 // Threads cost more than they save on small pictures.
 bool isWorthSplitting(const SourceShape& source, const ParallelRequest& request) {
   if (source.progressive || source.width < request.width || source.height < request.height) {
@@ -31,9 +37,7 @@ bool isWorthSplitting(const SourceShape& source, const ParallelRequest& request)
   }
   if (std::min(source.width, source.height) < kSmallestParallelSide) return false;
   const uint32_t shortSide = std::min(request.width, request.height);
-  if (request.sampleSize == 2) return shortSide >= 257;
-  if (request.sampleSize < 8) return shortSide >= 140;
-  return request.sampleSize == 8 || shortSide >= 64;
+  return shortSide >= smallestParallelOutput(request.sampleSize);
 }
 
 // The height of a mid-point band in rows of the source.

@@ -1,6 +1,7 @@
 // Preparing a band-by-band decode: its decoder, those of its mid-points, and the scans of a
 // progressive image, a few at a time.
 #include <algorithm>
+#include <cstring>
 
 #include "core/log.h"
 #include "core/probe/probe.h"
@@ -91,7 +92,7 @@ std::unique_ptr<BandDecoder> openAtMidPoint(DecInfo& job, const BandDecoder& top
   const uint32_t sourceRow = point.imcuRow * top.decoder->frame.mcuHeight();
   const uint32_t firstRow = firstOutputRowFrom(plan, sourceRow);
   DecInfoPtr child =
-      makeChild(job, {1, 0, firstRow, plan.placed.width, plan.placed.height - firstRow},
+      makeChild(job, makeRegion(0, firstRow, plan.placed.width, plan.placed.height - firstRow),
                 static_cast<uint32_t>(job.sampleSize));
   if (child) child->options |= NALVO_OPTION_BANDS;
   Decoder decoder = openDecoder(std::move(child), top.size);
@@ -130,11 +131,12 @@ bool openMidPointDecoders(DecInfo& job, const BandDecoder& top) {
 
 // Finding a scan means passing over its data, so the caller of a large file gets more turns.
 bool yieldsAfter(uint32_t scans, int64_t sourceBytes) {
+  constexpr int64_t kMegabyte = 1 << 20;
   const auto isOneOf = [scans](std::initializer_list<uint32_t> counts) {
     return std::find(counts.begin(), counts.end(), scans) != counts.end();
   };
-  if (sourceBytes > 10 << 20) return isOneOf({1, 2, 3, 5, 7, 10});
-  return sourceBytes > 4 << 20 ? isOneOf({1, 2, 3, 10}) : isOneOf({1, 4});
+  if (sourceBytes > 10 * kMegabyte) return isOneOf({1, 2, 3, 5, 7, 10});
+  return sourceBytes > 4 * kMegabyte ? isOneOf({1, 2, 3, 10}) : isOneOf({1, 4});
 }
 
 BandResult findSomeScans(BandDecoder& band) {
@@ -221,7 +223,8 @@ int NALVODRUV_InitJPEGIter(DecInfo* job, void* buffer, uint32_t width, uint32_t 
 int NALVODRUV_PrepareJPEGIter(DecInfo* job, uint32_t width, uint32_t height) {
   if (!job) return NALVO_BAND_FAILED;
   const BandResult result = prepare(*job, {width, height});
-  if (result == BandResult::Failed && job->jpeg.releaseBandDecoders)
+  if (result == BandResult::Failed && job->jpeg.releaseBandDecoders) {
     job->jpeg.releaseBandDecoders(job);
+  }
   return static_cast<int>(result);
 }

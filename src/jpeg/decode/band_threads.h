@@ -6,6 +6,7 @@
 #include "core/dec_info.h"
 #include "core/export.h"
 #include "jpeg/decode/band_geometry.h"
+#include "jpeg/decode/child_job.h"
 #include "jpeg/state/output_plan.h"
 
 namespace nalvo::jpeg {
@@ -19,7 +20,7 @@ struct RegionRequest {
   bool wholeImage = false;  // the region is everything, so bands can be placed in planes
 
   DecRegion part(RowSpan rows) const {
-    return {1, region.x, region.y + rows.top, region.width, rows.rows};
+    return makeRegion(region.x, region.y + rows.top, region.width, rows.rows);
   }
 
   // What to give the decode of that part. A placed band finds its own rows.
@@ -48,12 +49,12 @@ struct DecodeThreadParam {
     uint32_t x, firstRow, width, rows;
   };
 
-  DecInfo* job;
-  uint8_t* output;
-  Rows band;
-  uint32_t sampleSize;
-  Rows bandAgain;
-  uint32_t fullHeight;
+  DecInfo* job = nullptr;
+  uint8_t* output = nullptr;
+  Rows band = {};
+  uint32_t sampleSize = 0;
+  Rows bandAgain = {};
+  uint32_t fullHeight = 0;
 };
 
 NALVO_EXPORT void set_parameter(DecodeThreadParam* param, DecInfo* job, void* output, uint32_t x,

@@ -74,7 +74,7 @@ DecInfo* DRUVJ_CreateTemporaryDecInfoWithIIO(DecInfo* parent, uint32_t kind, con
                                              uint32_t size) {
   if (!parent) return nullptr;
   DecInfoPtr child(NALVODRUV_CreateDecInfo(kind, source, size, parent->colorType, parent->options));
-  return inherit(*parent, std::move(child), unpackRegion(0, 0), 0).release();
+  return inherit(*parent, std::move(child), makeRegion(0, 0, 0, 0), 0).release();
 }
 
 }  // namespace nalvo::jpeg

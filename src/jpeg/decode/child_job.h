@@ -8,10 +8,14 @@
 
 namespace nalvo::jpeg {
 
+constexpr DecRegion makeRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  return {.enabled = 1, .x = x, .y = y, .width = width, .height = height};
+}
+
 // A region from the two packed pairs of the C interface.
 constexpr DecRegion unpackRegion(uint64_t origin, uint64_t size) {
-  return {1, static_cast<uint32_t>(origin), static_cast<uint32_t>(origin >> 32),
-          static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32)};
+  return makeRegion(static_cast<uint32_t>(origin), static_cast<uint32_t>(origin >> 32),
+                    static_cast<uint32_t>(size), static_cast<uint32_t>(size >> 32));
 }
 
 // A job with its own handle on the parent's source, and the parent's options, sizes and region

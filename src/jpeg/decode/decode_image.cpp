@@ -46,8 +46,9 @@ RowResult runSequential(DecInfo& job, OutputTarget& target, JpegInfo& jpeg) {
   constexpr uint32_t kSmallestMergedScale = 5;  // 1/32
   const Scale scale = jpeg.output.plan.scale;
   const uint32_t rowLimit = jpeg.frame.height;
-  if (scale.index == Scale::kFull)
+  if (scale.index == Scale::kFull) {
     return DRUVJ_Decode_Dualcore_1to1(&job, &target, &jpeg, rowLimit);
+  }
 
   if (job.parallel.active && !jpeg.startsFromSnapshots() && jpeg.restartInterval == 0 &&
       scale.index >= Scale::kEighth && scale.index <= kSmallestMergedScale &&

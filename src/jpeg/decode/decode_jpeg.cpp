@@ -1,4 +1,5 @@
 // The front door: a single-threaded decode of a job's JPEG, or of its region.
+#include "jpeg/decode/child_job.h"
 #include "jpeg/decode/decode_image.h"
 #include "jpeg/decode/decoder.h"
 #include "jpeg/decode/mid_point.h"
@@ -33,10 +34,7 @@ bool decodeOnce(DecInfo& job, void* buffer, Size size) {
 bool decodeWithMap(DecInfo& job, void* buffer, Size size) {
   const DecRegion asked = job.region;
   const ScopeExit restore([&] { job.region = asked; });
-  // Building the map sets the flag and leaves the size at zero. A child's region is always meant.
-  if (!asked.enabled || (!job.family.parent && asked.width == 0 && asked.height == 0)) {
-    job.region = {1, 0, 0, size.width, size.height};
-  }
+  if (!asked.enabled) job.region = makeRegion(0, 0, size.width, size.height);
   return decodeOnce(job, buffer, size);
 }
 
@@ -48,16 +46,20 @@ bool isStrongReduction(const DecInfo& job, Size size) {
   const bool exact = exactSampleSize(reduction) != 0 &&
                      job.header.maxHorizontalSampling < kMaxSamplingFactor &&
                      job.header.maxVerticalSampling < kMaxSamplingFactor;
-  return largestSampleSize(reduction, kReduction) == kReduction && !exact && size.width > 1 &&
-         size.height > 1 && job.imageWidth / 8 != size.width &&
-         job.imageHeight / 8 != size.height && !job.region.enabled &&
-         !isQuarterTurn(rotationOf(job)) && areaResizeFor(colorTypeOf(job));
+  const bool bothSidesResize = size.width > 1 && size.height > 1 &&
+                               job.imageWidth / 8 != size.width &&
+                               job.imageHeight / 8 != size.height;
+  const bool resizeServes =
+      !job.region.enabled && !isQuarterTurn(rotationOf(job)) && areaResizeFor(colorTypeOf(job));
+  return largestSampleSize(reduction, kReduction) == kReduction && !exact && bothSidesResize &&
+         resizeServes;
 }
 
 bool decodeAndResize(DecInfo& job, void* buffer, Size size) {
   const Size eighth = {job.imageWidth / 8, job.imageHeight / 8};
+  constexpr uint32_t kLargestPixel = 4;
   Buffer<uint8_t> picture;
-  if (!picture.allocate(CheckedSize(eighth.width) * eighth.height * 4)) {
+  if (!picture.allocate(CheckedSize(eighth.width) * eighth.height * kLargestPixel)) {
     return failWith(ErrorCode::OutOfMemory, false);
   }
 

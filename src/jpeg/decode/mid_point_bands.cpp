@@ -64,7 +64,7 @@ void runBandTask(void* arg) { decodeSubTP(static_cast<DecodeSubArg*>(arg)); }
 // Passes over the queued bands, by restart markers where there are some, and decodes the rest.
 bool leadAndDecodeLastRows(DecInfo& job, const MidPointBands& bands) {
   const uint32_t top = bands.plan.grid[bands.plan.queuedBands].top;
-  job.region = {1, 0, top, bands.size.width, bands.size.height - top};
+  job.region = makeRegion(0, top, bands.size.width, bands.size.height - top);
   job.parallel.placeBand = 1;
   return NALVODRUV_DecodeJPEG(&job, bands.buffer, bands.size.width, bands.size.height);
 }
@@ -92,7 +92,7 @@ bool decodeMidPointBands(DecInfo& job, uint8_t* buffer, Size size, const Paralle
   MidPointBands bands(plan, buffer, size);
   if (!bands.list.allocate(plan.queuedBands)) return failWith(ErrorCode::OutOfMemory, false);
   for (uint32_t i = 0; i < plan.queuedBands; ++i) {
-    bands.list[i] = {{1, 0, plan.grid[i].top, size.width, plan.grid[i].rows}, nullptr};
+    bands.list[i] = {makeRegion(0, plan.grid[i].top, size.width, plan.grid[i].rows), nullptr};
   }
   ThreadPoolPtr pool(
       nx_threadpool_init(static_cast<int32_t>(std::min(plan.queuedBands, plan.threads))));
@@ -181,8 +181,9 @@ int decodeSub(DecodeSubArg* arg) {
   for (auto band = static_cast<uint32_t>(arg->band); band < bands->list.size() && !bands->failed;
        band += bands->plan.threads) {
     MallocPtr<MidPoint> start;
-    while (band > 0 && !bands->failed && !(start = takeStart(*arg->job, band)))
+    while (band > 0 && !bands->failed && !(start = takeStart(*arg->job, band))) {
       NALVODRUV_OsSleep(1);
+    }
     if (!decodeBand(*arg, band, std::move(start))) bands->failed = true;
   }
   return 0;

@@ -61,7 +61,7 @@ bool canSplit(DecInfo& job, Size size, uint32_t sampleSize = 0) {
 RegionRequest requestOf(const DecInfo& job, void* buffer, Size size, int32_t sampleSize) {
   const bool wholeImage = !job.region.enabled;
   return {static_cast<uint8_t*>(buffer), size,
-          wholeImage ? DecRegion{1, 0, 0, size.width, size.height} : job.region,
+          wholeImage ? makeRegion(0, 0, size.width, size.height) : job.region,
           static_cast<uint32_t>(std::max(sampleSize, 0)), wholeImage};
 }
 

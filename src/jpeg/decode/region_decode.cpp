@@ -101,7 +101,6 @@ int NALVODRUV_DecodeRegionBase(DecInfo* child, void* buffer, uint32_t width, uin
 int NALVODRUV_PDecodeRegionBase(DecInfo* child, void* buffer, uint32_t width, uint32_t height,
                                 uint64_t origin, uint64_t size, uint32_t sampleSize) {
   return child && withRegionMap(*child, [&] {
-           return NALVODRUV_PDecodeRegion(child, buffer, width, height, origin, size, sampleSize) !=
-                  0;
+           return NALVODRUV_PDecodeRegion(child, buffer, width, height, origin, size, sampleSize);
          });
 }

@@ -51,7 +51,7 @@ bool scanWholeImage(DecInfo& job) {
   const uint32_t options = job.options;
   job.options &= ~(NALVO_OPTION_ROTATE_MASK | NALVO_OPTION_FIT_MASK);
   const bool scanned = DRUVJ_ScanJPEG4Region(&job, nullptr, 0, 0);
-  if (region.enabled) job.region = region;
+  job.region = region;
   job.sampleSize = sampleSize;
   job.mode = mode;
   job.options = options;
@@ -61,9 +61,8 @@ bool scanWholeImage(DecInfo& job) {
 }  // namespace
 
 bool buildRegionMap(DecInfo& job) {
-  if (job.jpeg.regionMap || !allocateMapFlag(job) || !scanWholeImage(job)) return false;
-  job.region.enabled = 1;
-  return publishRegionMap(job);
+  return !job.jpeg.regionMap && allocateMapFlag(job) && scanWholeImage(job) &&
+         publishRegionMap(job);
 }
 
 bool publishRegionMap(DecInfo& job) {

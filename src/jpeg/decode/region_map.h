@@ -21,7 +21,7 @@ inline bool regionMapFailed(const DecInfo& job) {
   return job.jpeg.regionMap && *job.jpeg.regionMap == 0;
 }
 
-// A job gets one attempt. Afterwards its region flag is set.
+// A job gets one attempt. Its region stays as the caller set it.
 [[nodiscard]] bool buildRegionMap(DecInfo& job);
 
 // Declares the job's kept decoder, whose snapshots are complete, to be its map.

@@ -40,7 +40,7 @@ bool makeJobList(DecInfo& job, const RegionRequest& request) {
 
 bool decodeStripe(DecInfo& job, const RegionJob& stripe, uint32_t sampleSize) {
   const DecInfoPtr child =
-      makeChild(job, {1, stripe.x, stripe.firstRow, stripe.width, stripe.rows}, sampleSize);
+      makeChild(job, makeRegion(stripe.x, stripe.firstRow, stripe.width, stripe.rows), sampleSize);
   return child &&
          NALVODRUV_DecodeJPEG(child.get(), stripe.output, job.outputWidth, job.outputHeight);
 }
@@ -55,8 +55,9 @@ bool decodeStripes(DecInfo& job, const RegionRequest& request) {
   foreman->outputHeight = request.size.height;
   foreman->result = 1;
 
-  DecodeThreadParam param = {
-      foreman.get(), request.buffer, {}, std::max(request.sampleSize, 1U), {}, 0};
+  DecodeThreadParam param = {.job = foreman.get(),
+                             .output = request.buffer,
+                             .sampleSize = std::max(request.sampleSize, 1U)};
   std::array<pthread_t, 2> workers = {};
   size_t started = 0;
   while (started < workers.size() &&

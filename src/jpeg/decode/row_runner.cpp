@@ -24,9 +24,8 @@ RowResult scanToEnd(JpegInfo& jpeg) {
   RowResult result = RowResult::End;
   while (jpeg.imcuRow < jpeg.frame.imcuRows()) {
     if (cancelRequested(*jpeg.job)) return RowResult::Error;
-    uint32_t rows = 0;
-    result = jpeg.frame.isProgressive() ? DRUVJ_ProgProcessDataScan(&jpeg, nullptr, &rows, 1)
-                                        : DRUVJ_ProcessDataScan(&jpeg, &rows, 0, 0);
+    result = jpeg.frame.isProgressive() ? DRUVJ_ProgProcessDataScan(&jpeg, nullptr, nullptr, 0)
+                                        : scanImcuRow(jpeg, ScanMode::Snapshots);
     if (endsTheDecode(result)) break;
   }
   return result;

@@ -21,11 +21,6 @@ bool hasEmptySide(const Reduction& reduction) {
                    reduction.targetHeight}) < 1;
 }
 
-Reduction reductionOf(int32_t imageWidth, int32_t imageHeight, int64_t targetWidth,
-                      int64_t targetHeight) {
-  return {imageWidth, imageHeight, targetWidth, targetHeight};
-}
-
 }  // namespace
 
 uint32_t largestSampleSize(const Reduction& reduction, uint32_t limit) {
@@ -58,18 +53,18 @@ using namespace nalvo::jpeg;
 int getSampleSize(int32_t imageWidth, int32_t imageHeight, uint32_t targetWidth,
                   uint32_t targetHeight) {
   return static_cast<int>(
-      largestSampleSize(reductionOf(imageWidth, imageHeight, targetWidth, targetHeight), 8));
+      largestSampleSize({imageWidth, imageHeight, targetWidth, targetHeight}, 8));
 }
 
 int getSampleSize2(int32_t imageWidth, int32_t imageHeight, uint32_t targetWidth,
                    uint32_t targetHeight) {
   return static_cast<int>(
-      largestSampleSize(reductionOf(imageWidth, imageHeight, targetWidth, targetHeight), 16));
+      largestSampleSize({imageWidth, imageHeight, targetWidth, targetHeight}, 16));
 }
 
 int checkOneToOne(int32_t imageWidth, int32_t imageHeight, int32_t targetWidth,
                   int32_t targetHeight) {
-  return exactSampleSize(reductionOf(imageWidth, imageHeight, targetWidth, targetHeight)) != 0;
+  return exactSampleSize({imageWidth, imageHeight, targetWidth, targetHeight}) != 0;
 }
 
 const char* DRUVJ_GetVersion() { return "3.73.75.200422"; }

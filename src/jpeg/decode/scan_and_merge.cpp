@@ -44,11 +44,9 @@ ChunkLayout layOutChunks(const JpegInfo& jpeg, uint32_t interval) {
 
 bool repaysScanners(const JpegInfo& jpeg, uint32_t interval) {
   const DecInfo& job = *jpeg.job;
-  const Frame& frame = jpeg.frame;
-  const bool wholeMcus =
-      frame.width % frame.mcuWidth() == 0 && frame.height % frame.mcuHeight() == 0;
   return job.io->size >= int64_t{interval} * 4 * kIntervalUnit && jpeg.restartInterval == 0 &&
-         (wholeMcus || job.parallel.largeSource) && hasShareableSource(job) && !jpeg.second;
+         (jpeg.frame.isWholeMcus() || job.parallel.largeSource) && hasShareableSource(job) &&
+         !jpeg.second;
 }
 
 // A process that is about to run out of memory should not start threads.
@@ -232,10 +230,8 @@ int scan_jpeg(ScanTaskArg* task) {
   if (!task || !task->scanner || task->scanner->chunks.records.empty()) return 0;
   JpegInfo& scanner = *task->scanner;
   // A guessed start may well run into an error. The records up to there are as good as any.
-  uint32_t rows = 0;
-  while (!cancelRequested(*scanner.job) && captureStream(scanner).offset < task->end &&
-         !endsTheDecode(DRUVJ_ProcessDataScan(&scanner, &rows, 1, 1))) {
-    rows = 0;
+  while (!cancelRequested(*scanner.job) && captureStream(scanner).offset < task->end) {
+    if (endsTheDecode(scanImcuRow(scanner, ScanMode::ChunkRecords))) break;
   }
   return 0;
 }

@@ -61,7 +61,7 @@ class BitReader {
     }
   }
 
-  // For 1 to 32 bits.
+  // For 1 to 32 bits. Only the low six bits of `count` are read, so a packed code may be passed.
   [[gnu::always_inline]] uint64_t peek(uint32_t count) const {
     return cursor_.bits >> (-count & 63);
   }

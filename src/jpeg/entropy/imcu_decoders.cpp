@@ -33,8 +33,19 @@ RowResult walkOnePass(JpegInfo& jpeg, ComponentRows samples, Coverage coverage, 
   if (jpeg.frame.componentCount == kMaxComponents && index > Scale::kFull) --index;
   if (scaledRowsOf(jpeg, jpeg.imcuRow).end >= plan.crop.bottom) index = Scale::kFull;
   return walkImcuRow(jpeg, samples,
-                     {coverage, kDecoders[index], failure, transformBatch, kResumers[index],
-                      DRUVJ_DecodeMcu, edgeSite});
+                     {.coverage = coverage,
+                      .decode = kDecoders[index],
+                      .failure = failure,
+                      .resume = kResumers[index],
+                      .decodeLast = DRUVJ_DecodeMcu,
+                      .edgeSite = edgeSite});
+}
+
+RowResult walkRegion(JpegInfo& jpeg, ComponentRows samples, uint32_t scaleIndex,
+                     FailureLine failure, BatchSink sink = transformBatch) {
+  return walkImcuRow(
+      jpeg, samples,
+      {Coverage::Region, kDecoders[scaleIndex], failure, sink, kResumers[scaleIndex]});
 }
 
 // The sampling makes no difference to the walk, which finds every block through the scan.
@@ -69,8 +80,9 @@ RowResult DRUVJ_DecodeSingleiMcu_resize(JpegInfo* jpeg, ComponentRows samples) {
   const Scale scale = jpeg->output.plan.scale;
   if (scale.index == Scale::kFull) return RowResult::Error;
   if (jpeg->frame.isProgressive()) return walkFirstProgressiveScan(*jpeg, samples);
-  if (scale.isThreeEighths())
+  if (scale.isThreeEighths()) {
     return DRUVJ_DecodeSingleiMcuResizeNto1(jpeg, samples, DRUVJ_DecodeMcu_2to1);
+  }
   if (!scale.picksBlocks()) return jpeg->coef.decodeImcu(jpeg, samples);
   noteSampleSize(*jpeg);
   return DRUVJ_DecodeSingleiMcuResizeMore16(jpeg, samples);
@@ -141,27 +153,30 @@ RowResult DRUVJ_PartialDecodeSingleiMcu(JpegInfo* jpeg, ComponentRows samples) {
 RowResult DRUVJ_PartialDecodeSingleiMcu_resize(JpegInfo* jpeg, ComponentRows samples) {
   const Scale scale = jpeg->output.plan.scale;
   if (jpeg->frame.isProgressive()) return RowResult::Error;
-  if (!scale.picksBlocks()) return jpeg->coef.decodePartial(jpeg, samples);
+  const DecodeMcuFunc decode = kDecoders[decoderIndex(scale)];
+  if (!scale.picksBlocks()) return jpeg->coef.decodePartial(jpeg, samples, decode);
   noteSampleSize(*jpeg);
-  return DRUVJ_PartialDecodeSingleiMcuResizeMore16(jpeg, samples);
+  return DRUVJ_PartialDecodeSingleiMcuResizeMore16(jpeg, samples, decode);
 }
 
-RowResult DRUVJ_PartialDecodeSingleiMcuResizeNto1(JpegInfo* jpeg, ComponentRows samples) {
-  const DecodeMcuFunc decode = kDecoders[decoderIndex(jpeg->output.plan.scale)];
+RowResult DRUVJ_PartialDecodeSingleiMcuResizeNto1(JpegInfo* jpeg, ComponentRows samples,
+                                                  DecodeMcuFunc decode) {
   return walkImcuRow(*jpeg, samples, {Coverage::Band, decode, {__func__, 9876}});
 }
 
-RowResult DRUVJ_PartialDecodeSingleiMcuResize8to1(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(*jpeg, samples, {Coverage::Band, DRUVJ_DecodeMcu_8to1, {__func__, 10053}});
+RowResult DRUVJ_PartialDecodeSingleiMcuResize8to1(JpegInfo* jpeg, ComponentRows samples,
+                                                  DecodeMcuFunc decode) {
+  return walkImcuRow(*jpeg, samples, {Coverage::Band, decode, {__func__, 10053}});
 }
 
-RowResult DRUVJ_PartialDecodeSingleiMcuResizeMore16(JpegInfo* jpeg, ComponentRows samples) {
+RowResult DRUVJ_PartialDecodeSingleiMcuResizeMore16(JpegInfo* jpeg, ComponentRows samples,
+                                                    DecodeMcuFunc decode) {
   const int site = scaledRowsOf(*jpeg, jpeg->imcuRow).empty() ? 10290 : 10254;
-  return walkImcuRow(*jpeg, samples,
-                     {Coverage::Band, DRUVJ_DecodeMcu_8to1, {__func__, site}, pickFromBatch});
+  return walkImcuRow(*jpeg, samples, {Coverage::Band, decode, {__func__, site}, pickFromBatch});
 }
 
-RowResult DRUVJ_PartialDecompressOnepass(JpegInfo* jpeg, ComponentRows samples) {
+RowResult DRUVJ_PartialDecompressOnepass(JpegInfo* jpeg, ComponentRows samples,
+                                         DecodeMcuFunc /*decode*/) {
   return walkOnePass(*jpeg, samples, Coverage::Band, {__func__, 9629}, 9685);
 }
 
@@ -173,9 +188,7 @@ RowResult DRUVJ_CropDecodeNEncodeSingleiMcu(JpegInfo* jpeg) {
 // ---- A region ----
 
 RowResult DRUVJ_RegionDecodeSingleiMcu(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(
-      *jpeg, samples,
-      {Coverage::Region, DRUVJ_DecodeMcu, {__func__, 8520}, transformBatch, DRUVJ_DecodeMcuRegion});
+  return walkRegion(*jpeg, samples, Scale::kFull, {__func__, 8520});
 }
 
 RowResult DRUVJ_RegionDecodeSingleiMcu_resize(JpegInfo* jpeg, ComponentRows samples) {
@@ -183,39 +196,19 @@ RowResult DRUVJ_RegionDecodeSingleiMcu_resize(JpegInfo* jpeg, ComponentRows samp
 }
 
 RowResult DRUVJ_RegionDecodeSingleiMcuResize2to1(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(*jpeg, samples,
-                     {Coverage::Region,
-                      DRUVJ_DecodeMcu_2to1,
-                      {__func__, 10620},
-                      transformBatch,
-                      DRUVJ_DecodeMcu_2to1Region});
+  return walkRegion(*jpeg, samples, Scale::kHalf, {__func__, 10620});
 }
 
 RowResult DRUVJ_RegionDecodeSingleiMcuResize4to1(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(*jpeg, samples,
-                     {Coverage::Region,
-                      DRUVJ_DecodeMcu_4to1,
-                      {__func__, 10781},
-                      transformBatch,
-                      DRUVJ_DecodeMcu_4to1Region});
+  return walkRegion(*jpeg, samples, Scale::kQuarter, {__func__, 10781});
 }
 
 RowResult DRUVJ_RegionDecodeSingleiMcuResize8to1(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(*jpeg, samples,
-                     {Coverage::Region,
-                      DRUVJ_DecodeMcu_8to1,
-                      {__func__, 10926},
-                      transformBatch,
-                      DRUVJ_DecodeMcu_8to1Region});
+  return walkRegion(*jpeg, samples, Scale::kEighth, {__func__, 10926});
 }
 
 RowResult DRUVJ_RegionDecodeSingleiMcuResizeMore16(JpegInfo* jpeg, ComponentRows samples) {
-  return walkImcuRow(*jpeg, samples,
-                     {Coverage::Region,
-                      DRUVJ_DecodeMcu_8to1,
-                      {__func__, 11077},
-                      pickFromBatch,
-                      DRUVJ_DecodeMcu_8to1Region});
+  return walkRegion(*jpeg, samples, Scale::kEighth, {__func__, 11077}, pickFromBatch);
 }
 
 RowResult DRUVJ_RegionDecompressOnepass(JpegInfo* jpeg, ComponentRows samples) {

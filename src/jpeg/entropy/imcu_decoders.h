@@ -46,13 +46,20 @@ NALVO_EXPORT RowResult DRUVJ_DecompressOnepass(JpegInfo* jpeg, ComponentRows sam
 
 NALVO_EXPORT RowResult DRUVJ_PartialDecodeSingleiMcu(JpegInfo* jpeg, ComponentRows samples);
 NALVO_EXPORT RowResult DRUVJ_PartialDecodeSingleiMcu_resize(JpegInfo* jpeg, ComponentRows samples);
+
+// DRUVJ_PartialDecodeSingleiMcu_resize calls these with the MCU decoder of the scale. One-pass mode
+// chooses its own.
 NALVO_EXPORT RowResult DRUVJ_PartialDecodeSingleiMcuResizeNto1(JpegInfo* jpeg,
-                                                               ComponentRows samples);
+                                                               ComponentRows samples,
+                                                               DecodeMcuFunc decode);
 NALVO_EXPORT RowResult DRUVJ_PartialDecodeSingleiMcuResize8to1(JpegInfo* jpeg,
-                                                               ComponentRows samples);
+                                                               ComponentRows samples,
+                                                               DecodeMcuFunc decode);
 NALVO_EXPORT RowResult DRUVJ_PartialDecodeSingleiMcuResizeMore16(JpegInfo* jpeg,
-                                                                 ComponentRows samples);
-NALVO_EXPORT RowResult DRUVJ_PartialDecompressOnepass(JpegInfo* jpeg, ComponentRows samples);
+                                                                 ComponentRows samples,
+                                                                 DecodeMcuFunc decode);
+NALVO_EXPORT RowResult DRUVJ_PartialDecompressOnepass(JpegInfo* jpeg, ComponentRows samples,
+                                                      DecodeMcuFunc decode);
 
 // Hands the band's MCUs to the job's crop encoder.
 NALVO_EXPORT RowResult DRUVJ_CropDecodeNEncodeSingleiMcu(JpegInfo* jpeg);

@@ -38,6 +38,14 @@ NALVO_EXPORT RowResult DRUVJ_ProcessDataMCU_resize(JpegInfo* jpeg, SampleRows ou
 NALVO_EXPORT RowResult DRUVJ_ProcessDataScan(JpegInfo* jpeg, uint32_t* rowCounter,
                                              uint32_t scanWord, uint32_t scanMode);
 
+enum class ScanMode : uint32_t { Snapshots = 0, ChunkRecords = 1 };
+
+inline RowResult scanImcuRow(JpegInfo& jpeg, ScanMode mode) {
+  const auto word = static_cast<uint32_t>(mode);
+  uint32_t rows = 0;
+  return DRUVJ_ProcessDataScan(&jpeg, &rows, word, word);
+}
+
 // Progressive images, once their scans are recorded. The last is entropy only, as above.
 NALVO_EXPORT RowResult DRUVJ_ProgProcessData(JpegInfo* jpeg, SampleRows out, uint32_t* rowCounter,
                                              uint32_t rowsAvailable);

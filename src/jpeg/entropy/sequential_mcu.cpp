@@ -58,15 +58,15 @@ template <uint32_t kLast>
 #pragma GCC unroll 2
     for (uint32_t i = 0; i < kRunsPerRefill; ++i) {
       entry = table.entries[reader.peek(AcSkipTbl::kBits)];
-      const size_t reached = position + (entry >> 8);
+      const size_t reached = position + AcSkipTbl::positionsOf(entry);
       if (reached >= kLastPosition) {
-        const bool endsInside = entry >> 8 >= AcSkipTbl::kEndOfBlock &&
+        const bool endsInside = AcSkipTbl::positionsOf(entry) >= AcSkipTbl::kEndOfBlock &&
                                 reached < AcSkipTbl::kEndOfBlock + kLastPosition;
         if (!endsInside && reached != kLastPosition) return position;
-        reader.drop(entry & 63);
+        reader.drop(AcSkipTbl::bitsOf(entry));
         return reached;
       }
-      reader.drop(entry & 63);
+      reader.drop(AcSkipTbl::bitsOf(entry));
       position = reached;
     }
     if (entry == 0) return position;

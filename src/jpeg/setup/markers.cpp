@@ -16,8 +16,9 @@ bool parseAncillarySegment(JpegInfo& jpeg, Marker marker) {
 
   if (marker == Marker::App0) jpeg.markers.app0Seen = true;
   if (marker == Marker::App14 && size >= kAdobeHeaderSize) {
-    if (!reader.fill(kAdobeHeaderSize))
+    if (!reader.fill(kAdobeHeaderSize)) {
       return parseFailure(20909, "length", static_cast<int>(size));
+    }
     if (reader.startsWith("Adobe")) {
       jpeg.markers.adobeSeen = true;
       jpeg.markers.adobeTransform = reader.data()[kAdobeHeaderSize - 1];

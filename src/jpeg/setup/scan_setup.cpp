@@ -69,8 +69,9 @@ Status addComponent(JpegInfo& jpeg, uint32_t place, const char* logName) {
   }
 
   const uint32_t count = component.blocksAcross * component.blocksDown;
-  if (scan.blocksInMcu + count > kMaxBlocksInMcu)
+  if (scan.blocksInMcu + count > kMaxBlocksInMcu) {
     return kJpegLog.fail(Status::Error, logName, 17280);
+  }
   const DerivedTables& tables = jpeg.entropy.tables;
   std::fill_n(&jpeg.entropy.blocks[scan.blocksInMcu], count,
               BlockCoding{tables.dc[component.dcTableNumber], tables.ac[component.acTableNumber],

@@ -25,13 +25,17 @@ using DecodeMcuFunc = int (*)(JpegInfo* jpeg, Block* const* blocks);
 // Fills the sample rows from the iMCU row `imcuRow`.
 using DecodeSingleiMcuFunc = RowResult (*)(JpegInfo* jpeg, ComponentRows samples);
 
+// The same for a band at a reduced scale, with the MCU decoder of that scale.
+using DecodePartialFunc = RowResult (*)(JpegInfo* jpeg, ComponentRows samples,
+                                        DecodeMcuFunc decode);
+
 struct CoefController {
   // A sequential scan is decoded and transformed in batches, which stay in the first-level cache.
   static constexpr uint32_t kBatchBlocks = 96;
 
-  DecodeSingleiMcuFunc decodeImcu = nullptr;     // whole rows, or a region's from snapshots
-  DecodeSingleiMcuFunc decodePartial = nullptr;  // a band's, from the stream
-  uint32_t mcuRows = 0;                          // of the scan, in the iMCU row being decoded
+  DecodeSingleiMcuFunc decodeImcu = nullptr;  // whole rows, or a region's from snapshots
+  DecodePartialFunc decodePartial = nullptr;  // a band's, from the stream
+  uint32_t mcuRows = 0;                       // of the scan, in the iMCU row being decoded
   AlignedBuffer<Block> batch;
 };
 

@@ -46,6 +46,10 @@ struct AcSkipTbl {
   static constexpr uint32_t kBits = 12;
   static constexpr uint32_t kEndOfBlock = 128;  // the positions that an end of block counts for
 
+  static constexpr uint32_t positionsOf(uint32_t entry) { return entry >> 8; }
+  // Masked like a shift count, which the processor then does for free.
+  static constexpr uint32_t bitsOf(uint32_t entry) { return entry & 63; }
+
   std::array<uint16_t, 1 << kBits> entries;
 };
 

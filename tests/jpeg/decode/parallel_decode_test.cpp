@@ -30,8 +30,9 @@ Outcome decodeInParallel(ByteSpan jpeg, const JpegRequest& request,
   Bytes pixels(outputSize(request.colorType, part ? job.region.width : request.width,
                           part ? job.region.height : request.height),
                0x5A);
-  if (!entry(&job, pixels.data(), request.width, request.height, request.sampleSize))
+  if (!entry(&job, pixels.data(), request.width, request.height, request.sampleSize)) {
     pixels.clear();
+  }
 
   EXPECT_EQ(job.family.childCount, 0U);
   EXPECT_EQ(job.region.enabled, request.region.enabled);

@@ -168,6 +168,37 @@ TEST(RegionMap, IsBuiltByTheFirstDecodeThatNeedsIt) {
   EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_NO_DECODER);
 }
 
+TEST(RegionMap, LeavesNoRegionBehindForTheDecodesThatDoNotUseIt) {
+  using Decode = bool (*)(DecInfo * job, uint8_t * pixels);
+  const Decode decodes[] = {
+      [](DecInfo* job, uint8_t* pixels) {
+        NALVODRUV_DestroyJpegInfo(job);
+        return NALVODRUV_DecodeJPEG(job, pixels, kWidth, kHeight) == 1;
+      },
+      [](DecInfo* job, uint8_t* pixels) {
+        NALVODRUV_SetDecOption(job, 0);
+        return NALVODRUV_PDecodeJPEG_No_RST(job, pixels, kWidth, kHeight, 1) == 1;
+      },
+      [](DecInfo* job, uint8_t* pixels) {
+        return NALVODRUV_PrepareJPEGIter(job, kWidth, kHeight) == NALVO_BAND_DONE &&
+               NALVODRUV_DecodeJPEGIter(job, pixels, kWidth, kHeight, 0, 2 * kHeight) ==
+                   NALVO_BAND_DONE;
+      },
+      [](DecInfo* job, uint8_t* pixels) {
+        return NALVODRUV_SkiaInitializeJPEG(job, 1) &&
+               NALVODRUV_SkiaDecodeJPEG(job, pixels, 1) == 1;
+      },
+  };
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const Bytes whole = wholeOf(jpeg);
+  for (const Decode& decode : decodes) {
+    SCOPED_TRACE(&decode - decodes);
+    Bytes pixels(whole.size(), kUnwritten);
+    EXPECT_TRUE(decode(MappedSource(jpeg).job(), pixels.data()));
+    EXPECT_TRUE(bytesMatch(pixels, whole));
+  }
+}
+
 TEST(RegionMap, GetsOneAttempt) {
   const Bytes good = makeJpeg(kWidth, kHeight);
   const struct {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jpeg/entropy/row_loops.h"
+#include "jpeg/entropy/sequential_mcu.h"
 #include "support/jpeg_stages.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
@@ -62,8 +63,9 @@ TEST(ImcuDecoders, EachSamplingPicksItsOwnBlocks) {
   // Gray blocks that all differ, so that a pixel tells which of them it came from.
   constexpr uint32_t kBlocks = 16, kSide = kBlocks * 8;
   Bytes picture;
-  for (uint32_t i = 0; i < kSide * kSide * 3; ++i)
+  for (uint32_t i = 0; i < kSide * kSide * 3; ++i) {
     picture.push_back(i / 3 / kSide / 8 * kBlocks + i / 3 % kSide / 8);
+  }
   const struct {
     const char* switches;
     uint32_t factor;
@@ -82,8 +84,9 @@ TEST(ImcuDecoders, EachSamplingPicksItsOwnBlocks) {
     const Bytes file =
         test::compressJpeg(picture, kSide, kSide, 3, std::string("-quality 100 ") + switches);
     const Bytes pixels = decodeByRows(file, {kSide / factor, kSide / factor});
-    for (size_t x = 0; x < firstRow.size(); ++x)
+    for (size_t x = 0; x < firstRow.size(); ++x) {
       EXPECT_EQ(pixels[x * 4], firstRow[x]) << switches << factor;
+    }
     EXPECT_EQ(pixels[size_t{kSide / factor} * 4], secondRow) << switches << factor;
   }
 
@@ -105,6 +108,9 @@ TEST(ImcuDecoders, GrayAtOneEighthEqualsTheReferenceFromEitherKindOfFile) {
 
 TEST(ImcuDecoders, TheFormsThatNoLoopChoosesFillTheSameSamples) {
   constexpr Size kImage{320, 128};
+  const auto bandAtOneEighth = [](JpegInfo* jpeg, ComponentRows samples) {
+    return DRUVJ_PartialDecodeSingleiMcuResize8to1(jpeg, samples, DRUVJ_DecodeMcu_8to1);
+  };
   const struct {
     DecodeSingleiMcuFunc decoder;
     std::string sampling;
@@ -114,7 +120,7 @@ TEST(ImcuDecoders, TheFormsThatNoLoopChoosesFillTheSameSamples) {
       {DRUVJ_DecodeSingleiMcuResize8to1_YUV444, "1x1", 8},
       {DRUVJ_DecodeSingleiMcuResize8to1_YUV422H2V1, "2x1", 8},
       {DRUVJ_DecodeSingleiMcuResize8to1_YUV420, "2x2", 8},
-      {DRUVJ_PartialDecodeSingleiMcuResize8to1, "2x2", 8},
+      {bandAtOneEighth, "2x2", 8},
       {DRUVJ_DecodeSingleiMcuResize16_YUV444, "1x1", 16},
       {DRUVJ_DecodeSingleiMcuResize16_YUV422H2V1, "2x1", 32},
       {DRUVJ_DecodeSingleiMcuResize16_YUV422H1V2, "1x2", 16},
@@ -153,8 +159,9 @@ TEST(ImcuDecoders, DataThatEndsInTheLastFifteenRowsLeavesGrayAndEarlierFails) {
     return ByteSpan(file).first(test::findMarker(file, marker) + 3);
   };
   Bytes expected = decodeJpeg(file, {kWidth, kHeight}).value();
-  for (size_t i = size_t{kWidth} * 56 * 4; i < expected.size(); ++i)
+  for (size_t i = size_t{kWidth} * 56 * 4; i < expected.size(); ++i) {
     expected[i] = i % 4 == 3 ? 255 : 128;
+  }
   EXPECT_TRUE(test::bytesMatch(decodeJpeg(upToRow(7), {kWidth, kHeight}).value(), expected));
 
   test::LogCapture log;

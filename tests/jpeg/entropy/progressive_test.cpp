@@ -51,8 +51,9 @@ TEST(Progressive, EveryScanScriptGivesThePixelsOfTheSequentialFile) {
 TEST(Progressive, AScanBeyondTheLastSlotIsDroppedWhole) {
   // The first scan takes one slot and each of luma two, so the fifteenth of those has no room.
   std::string fitting = "0 1 2: 0 0 0 0;";
-  for (int k = 1; k <= 14; ++k)
+  for (int k = 1; k <= 14; ++k) {
     fitting += "0: " + std::to_string(k) + " " + std::to_string(k) + " 0 0;";
+  }
   const Bytes file = test::makeNoiseJpeg(kWidth, kHeight);
   const auto expected = decodeJpeg(test::transcodeWithScans(file, fitting), kFullSize);
   ASSERT_TRUE(expected);
