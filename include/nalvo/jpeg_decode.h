@@ -123,7 +123,8 @@ struct MidPoint {
 
 /** Creates the job's band decoder for an output of width x height, and one more decoder for each
  * mid-point loaded into the job. Gives NALVO_BAND_DONE when they are ready; a progressive image
- * gives NALVO_BAND_MORE, "call again", a few times first. */
+ * gives NALVO_BAND_MORE, "call again", a few times first. After a finished decode it starts over.
+ */
 NALVO_API int NALVODRUV_PrepareJPEGIter(DecInfo* job, uint32_t width, uint32_t height);
 
 /** The first half of NALVODRUV_PrepareJPEGIter, which also honours the thumbnail option.

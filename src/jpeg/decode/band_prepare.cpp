@@ -159,7 +159,9 @@ BandResult findSomeScans(BandDecoder& band) {
 }
 
 BandResult prepare(DecInfo& job, Size size) {
-  if (!job.jpeg.bandDecoder) {
+  // What a finished decode left in the slot has no rows to give.
+  const BandDecoder* earlier = decoderIn(job.jpeg.bandDecoder);
+  if (!earlier || !earlier->decoder) {
     job.options |= kOptionMainImage;
     if (!NALVODRUV_InitJPEGIter(&job, nullptr, size.width, size.height) ||
         !openMidPointDecoders(job, *decoderIn(job.jpeg.bandDecoder))) {
@@ -167,7 +169,6 @@ BandResult prepare(DecInfo& job, Size size) {
     }
   }
   BandDecoder& band = *decoderIn(job.jpeg.bandDecoder);
-  if (!band.decoder) return BandResult::Done;
   const Frame& frame = band.decoder->frame;
   if (size != band.size || std::max(frame.maxH, frame.maxV) > kLargestBandSampling) {
     return BandResult::Failed;

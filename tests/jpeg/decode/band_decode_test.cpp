@@ -246,6 +246,21 @@ TEST(BandDecode, LeavesARegionMap) {
   EXPECT_EQ(cut.job()->jpeg.keptDecoder, nullptr);
 }
 
+TEST(BandDecode, StartsOverWhenPreparedAfterItsEnd) {
+  constexpr uint32_t kSide = 48;
+  const Bytes jpeg = makeJpeg(kSide, kSide);
+  const Source source(jpeg);
+  for (int round = 0; round < 2; ++round) {
+    Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, kSide, kSide));
+    ASSERT_EQ(NALVODRUV_PrepareJPEGIter(source.job(), kSide, kSide), NALVO_BAND_DONE);
+    EXPECT_EQ(NALVODRUV_DecodeJPEGIter(source.job(), pixels.data(), kSide, kSide,
+                                       NALVO_BAND_KEEP_REGION_MAP, kSide),
+              NALVO_BAND_DONE);
+    EXPECT_TRUE(bytesMatch(pixels, decodeJpeg(jpeg, {kSide, kSide}).value())) << round;
+  }
+  EXPECT_EQ(NALVODRUV_AbortJPEGIter(source.job()), NALVO_BAND_DONE);
+}
+
 TEST(BandDecode, EndsOnBadArgumentsDamageAndCancels) {
   const Bytes jpeg = makeJpeg(64, 96);
   const auto plain = NALVODRUV_DecodeJPEGIter, context = NALVODRUV_DecodeJPEGIter4BDX;
