@@ -44,8 +44,9 @@ void decodeWhole(Input& input, const decInfo& info) {
 void decodeRegion(Input& input, decInfo info) {
   const Bytes& file = input.file();
   const bool useHandle = !input.flag();
-  if (useHandle && parseDNGImageBuffer_for_RD(file.data(), file.size(), &info) != NALVO_DNG_OK)
+  if (useHandle && parseDNGImageBuffer_for_RD(file.data(), file.size(), &info) != NALVO_DNG_OK) {
     return;
+  }
   info.width = input.number(1, 40);
   info.height = input.number(1, 40);
   info.rd_t = input.number(0, 40) - input.number(0, 8);
@@ -66,6 +67,20 @@ void decodeRegion(Input& input, decInfo info) {
   finalizeHandle(&info);
 }
 
+// From a file, which is read through a window, into a buffer that need not fit the crop, and
+// perhaps reduced by the demosaic.
+void decodeFile(Input& input, decInfo info) {
+  info.width = input.number(1, 40);
+  info.height = input.number(1, 40);
+  if (input.flag()) {
+    info.previewLongSide = input.number(1, 20);
+    info.previewWidth = input.number(0, 40);
+    info.previewHeight = input.number(0, 40);
+  }
+  Bytes pixels(size_t{info.width} * info.height * 4);
+  decodeDNGImage(test::TempFile(input.file()).c_str(), pixels.data(), &info);
+}
+
 void decodePreview(Input& input) {
   const uint32_t width = input.number(1, 40);
   const uint32_t height = input.number(1, 40);
@@ -81,13 +96,16 @@ void makeSeeds(Seeds& seeds) { addDngSeeds(seeds); }
 void runOne(Input& input) {
   const Bytes& file = input.file();
   decInfo info{};
-  if (!isSmall(file) || parseDNGImageBuffer(file.data(), file.size(), &info) != NALVO_DNG_OK)
+  if (!isSmall(file) || parseDNGImageBuffer(file.data(), file.size(), &info) != NALVO_DNG_OK) {
     return;
+  }
   if (input.flag()) {
     InstanceInfo instance{};
     DngNewInstanceBuffer(file.data(), static_cast<int32_t>(file.size()), &instance);
     DngRdDestroy(instance.handle, static_cast<DngRdSource*>(instance.secondHandle));
     decodeRegion(input, info);
+  } else if (input.flag()) {
+    decodeFile(input, info);
   } else {
     decodeWhole(input, info);
   }

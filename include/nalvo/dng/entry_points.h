@@ -18,7 +18,7 @@ NALVO_BEGIN_DECLS
 NALVO_API int32_t parseMetadata(const void* buffer, uint32_t length, CPNalvoDngMetadata* metadata,
                                 CPNalvoDngExif* first, CPNalvoDngExif* second);
 
-/** Returns 1, or 0 when the source has no main image. */
+/** Fills `exif` with the file's EXIF. Returns 1, or 0 when the source has no main image. */
 NALVO_API int32_t parseExifInfo(const void* buffer, uint32_t length, CPNalvoDngExif* exif);
 
 /** Tells where in the buffer the XMP packet lies, and fills `exif`. Returns 1, or 0 when there is
@@ -31,13 +31,18 @@ NALVO_API int32_t parseXMPBuffer(const void* buffer, uint32_t length, int64_t* o
 /** The size query: fills the size, crop, samples and file levels of `info`. Returns 1, 0 when the
  * source is no valid DNG, or NALVO_DNG_ERROR_UNKNOWN for a null source or one under 16 bytes. */
 NALVO_API int32_t parseDNGImageBuffer(const void* buffer, uint32_t length, decInfo* info);
+
+/** parseDNGImageBuffer for a file. */
 NALVO_API int32_t parseDNGImage(const char* path, decInfo* info);
 
 /** Clears `pixels`, which holds info->width x info->height x 4 bytes, and writes the default crop
- * into its centre, or the region of `info` into its start. Returns 1, or NALVO_DNG_FAILED, which
- * is also the result of a cancelled decode. */
+ * into its centre, or the region of `info` into its start. A region is placed by the crop that a
+ * size query has left in `info`. Returns 1, or NALVO_DNG_FAILED, which is also the result of a
+ * cancelled decode. */
 NALVO_API int32_t decodeDNGImageBuffer(const void* buffer, uint32_t length, uint8_t* pixels,
                                        decInfo* info);
+
+/** decodeDNGImageBuffer for a file. */
 NALVO_API int32_t decodeDNGImage(const char* path, uint8_t* pixels, decInfo* info);
 
 /* ---- Regions ---- */

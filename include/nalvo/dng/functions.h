@@ -25,6 +25,8 @@ NALVO_API uint8_t* NDngDecodeFile(const char* path, uint32_t colorType, DecodeRe
 NALVO_API int32_t NDngDecodeBuffer2Buf(const void* buffer, uint32_t length, void* pixels,
                                        uint64_t capacity, int32_t colorType,
                                        DecodeRequest* request);
+
+/** NDngDecodeBuffer2Buf for a file. */
 NALVO_API int32_t NDngDecodeFile2Buf(const char* path, void* pixels, uint64_t capacity,
                                      int32_t colorType, DecodeRequest* request);
 
@@ -49,6 +51,8 @@ typedef struct DngRdSource {
  * its second handle, and the raw image's size. `buffer` must stay until DngRdDestroy. Returns 1,
  * NALVO_DNG_EMPTY_INSTANCE_SOURCE or NALVO_DNG_INVALID; a file with a lens warp is invalid here. */
 NALVO_API int32_t DngNewInstanceBuffer(const void* buffer, int32_t length, InstanceInfo* info);
+
+/** DngNewInstanceBuffer for a file, which every region decode opens again by its path. */
 NALVO_API int32_t DngNewInstanceFile(const char* path, InstanceInfo* info);
 
 /** Decodes a rectangle, counted from the default crop, as RGBA8888 at full resolution. `vertical`
@@ -70,40 +74,53 @@ NALVO_API int32_t CancleDngDecode(void* handle);
 /** Frees both halves of an instance; either may be null. Returns 0. */
 NALVO_API int32_t DngRdDestroy(void* handle, DngRdSource* source);
 
-/** The fields of a source; 0 or null for a null one. The make lives as long as the instance. */
+/** The raw image's width. Like the getters below, it gives 0 or null for a null source. */
 NALVO_API uint32_t getDngWidth(const DngRdSource* source);
+/** The raw image's height. */
 NALVO_API uint32_t getDngHeight(const DngRdSource* source);
+/** The default crop's left edge. */
 NALVO_API uint32_t NDngGetCropOriginX(const DngRdSource* source);
+/** The default crop's top edge. */
 NALVO_API uint32_t NDngGetCropOriginY(const DngRdSource* source);
+/** The default crop's width, clamped to the image. */
 NALVO_API uint32_t NDngGetCropSizeWidth(const DngRdSource* source);
+/** The default crop's height, clamped to the image. */
 NALVO_API uint32_t NDngGetCropSizeHeight(const DngRdSource* source);
+/** The camera's make, which lives as long as the instance. */
 NALVO_API const char* NDngGetExifMake(const DngRdSource* source);
 
 /* ---- Metadata ---- */
 
+/** What a gallery needs to recognise a DNG and to size it. */
 typedef struct DngMetaInfo {
-  int32_t valid;
+  int32_t valid; /**< 1, or 0 with the other fields left alone */
   char make[NALVO_DNG_TEXT_SIZE];
   uint32_t imageWidth, imageHeight;
   uint32_t cropX, cropY, cropWidth, cropHeight; /**< as in the file: not clamped to the image */
 } DngMetaInfo;
 
-/** Return 1, 0 when the source is no valid DNG, or a NALVO_DNG_ERROR_ code. */
+/** Fills `info`. Returns 1, 0 when the file is no valid DNG, or a NALVO_DNG_ERROR_ code. */
 NALVO_API int32_t NDngParseMetaData(const char* path, DngMetaInfo* info);
+
+/** NDngParseMetaData for a buffer. It checks less, so a file that it accepts may not decode. */
 NALVO_API int32_t NDngParseMetaDataBA(const void* buffer, int32_t length, DngMetaInfo* info);
 
 /* ---- Previews ---- */
 
-/** Write the preview's size, and 0 x 0 unless the result is 1. */
+/** Writes the preview's size, 0 x 0 when there is none. Returns 1 or NALVO_DNG_FAILED. */
 NALVO_API int32_t parseDNGPreviewImageBuffer2(const void* buffer, uint32_t length, uint32_t* width,
                                               uint32_t* height);
+
+/** parseDNGPreviewImageBuffer2 for a file. */
 NALVO_API int32_t parseDNGPreviewImageBuffer_FileName(const char* path, uint32_t* width,
                                                       uint32_t* height);
 
-/** Write the preview as RGBA8888 into `pixels` of width x height x 4 bytes, cut or padded with
+/** Writes the preview as RGBA8888 into `pixels` of width x height x 4 bytes, cut or padded with
  * zeros at the right and bottom. Without a preview: NALVO_DNG_FAILED, and `pixels` untouched. */
 NALVO_API int32_t decodeDNGPreviewImageBuffer2(const void* buffer, uint32_t length, uint8_t* pixels,
                                                uint32_t width, uint32_t height);
+
+/** decodeDNGPreviewImageBuffer2 for a file. */
 NALVO_API int32_t decodeDNGPreviewImageBuffer_FileName(const char* path, uint8_t* pixels,
                                                        uint32_t width, uint32_t height);
 

@@ -43,7 +43,8 @@ typedef struct decInfo {
   char make[NALVO_DNG_TEXT_SIZE];
   /** Out: the default crop; a size query clamps it to the image. */
   int32_t mCropOriginX, mCropOriginY, mCropWidth, mCropHeight;
-  /** In: lets the demosaic reduce straight to this size. 0 for an ordinary decode. */
+  /** In: lets the demosaic reduce straight to this size. 0 for an ordinary decode, and for
+   * any region, which is cut at full resolution. */
   uint32_t previewLongSide, previewWidth, previewHeight;
   /** In: passes of noise reduction. */
   int32_t count_nr;

@@ -200,8 +200,8 @@ void Container::parseTag(NalvoDngStream& source, TagModels models, const TagEntr
   };
   if (models.ifd != nullptr && models.ifd->parseTag(atValue(), entry)) return;
   if (models.exif == nullptr || models.shared == nullptr) return;
-  if (!models.exif->parseTag(atValue(), entry, isMainIFD))
-    models.shared->parseTag(atValue(), entry);
+  if (models.exif->parseTag(atValue(), entry, isMainIFD)) return;
+  models.shared->parseTag(atValue(), entry);
 }
 
 void Container::postParse() {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/checked.h"
+#include "dng/base/buffer_size.h"
 #include "dng/base/errors.h"
 
 namespace nalvo::dng {
@@ -11,10 +13,6 @@ namespace {
 int32_t toEdge(uint64_t position) {
   if (position > INT32_MAX) throwBadFormat("Image or tile edge out of range");
   return static_cast<int32_t>(position);
-}
-
-uint64_t divideUp(uint64_t value, uint64_t divisor) {
-  return divisor == 0 ? 0 : (value + divisor - 1) / divisor;
 }
 
 // Unlike getImageArea this cannot raise: a directory that nobody reads may hold any size.
@@ -93,13 +91,9 @@ NalvoDngRect NalvoDngIFD::getImageArea() const {
   return {0, 0, toEdge(imageLength), toEdge(imageWidth)};
 }
 
-uint32_t NalvoDngIFD::getTilesAcross() const {
-  return static_cast<uint32_t>(divideUp(imageWidth, tileWidth));
-}
+uint32_t NalvoDngIFD::getTilesAcross() const { return SafeUint32DivideUp(imageWidth, tileWidth); }
 
-uint32_t NalvoDngIFD::TilesDown() const {
-  return static_cast<uint32_t>(divideUp(imageLength, tileLength));
-}
+uint32_t NalvoDngIFD::TilesDown() const { return SafeUint32DivideUp(imageLength, tileLength); }
 
 NalvoDngRect NalvoDngIFD::getTileArea(uint32_t row, uint32_t col) const {
   const uint64_t top = uint64_t{row} * tileLength;
@@ -124,7 +118,7 @@ uint32_t NalvoDngIFD::getTileByteCount(const NalvoDngRect& area) const {
   const bool planesShareRow = planarConfiguration == PlanarConfiguration::Interleaved;
   const bool rowPerPlane = planarConfiguration == PlanarConfiguration::RowInterleaved;
   const uint64_t samples = multiply(area.width(), planesShareRow ? samplesPerPixel : 1);
-  const uint64_t rowBytes = divideUp(multiply(samples, bitsPerSample[0]), 8);
+  const uint64_t rowBytes = ceilDiv(multiply(samples, bitsPerSample[0]), 8);
   const uint64_t rows = multiply(area.height(), rowPerPlane ? samplesPerPixel : 1);
   return static_cast<uint32_t>(multiply(rowBytes * 8, rows) / 8);
 }

@@ -151,8 +151,9 @@ void repairVersions(Shared& shared) {
     shared.cameraProfile.calibrationIlluminant2 = kD65;
   }
   constexpr uint32_t kMajorAndMinor = 0xFFFF0000;
-  if (shared.dngBackwardVersion == 0)
+  if (shared.dngBackwardVersion == 0) {
     shared.dngBackwardVersion = shared.dngVersion & kMajorAndMinor;
+  }
   shared.dngBackwardVersion =
       std::clamp(shared.dngBackwardVersion, kDngVersion1_0, shared.dngVersion);
 }

@@ -2,7 +2,6 @@
 #include "dng/front/decoder.h"
 
 #include "core/atomic.h"
-#include "dng/front/request_fields.h"
 
 namespace nalvo::dng {
 namespace {

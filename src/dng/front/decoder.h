@@ -80,8 +80,9 @@ class NalvoDngDecoder : public Container, public RawModel {
   ImageSize parsePreviewSize();
 
   bool parseMetadata(CPNalvoDngMetadata& record, CPNalvoDngExif& first, CPNalvoDngExif& second);
-  // Fills only the size, the crop and the make.
-  bool parseMetadata_FAST(CPNalvoDngMetadata& record, CPNalvoDngExif& second);
+  // Fills only the size, the crop and the make in `second`.
+  bool parseMetadata_FAST(CPNalvoDngMetadata& record, CPNalvoDngExif& first,
+                          CPNalvoDngExif& second);
   bool parseExifInfo(CPNalvoDngExif& record);
   bool parseXMPInfo(int64_t& offset, int32_t& size, CPNalvoDngExif& record);
 
@@ -156,8 +157,9 @@ class NalvoDngDecoder : public Container, public RawModel {
   void setRequest(decInfo* request);
   bool prepareDecode(decInfo& request);
   bool developStage1();
+  void restoreRawGrid();
   bool deliver(uint8_t* pixels, decInfo& request);
-  bool drawCrop(const RgbaCanvas& canvas) const;
+  bool drawCrop(const RgbaCanvas& canvas, Crop crop) const;
 
   std::unique_ptr<NalvoDngImage> readIfdImage(const NalvoDngIFD& ifd, uint32_t planes,
                                               const StageContext& context = {});
@@ -192,6 +194,8 @@ class NalvoDngDecoder : public Container, public RawModel {
   std::unique_ptr<NalvoDngImage> mask_;
   // Stage 3 over stage 2.
   NalvoDngPointReal64 rawToFullScale_{1.0, 1.0};
+  // The rows and columns that the demosaic has made of each cell: two in a staggered direction.
+  NalvoDngPoint pixelsPerCell_{1, 1};
   double stage3Gain_ = 1.0;
 };
 

@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "dng/base/errors.h"
 #include "dng/front/decoder.h"
+#include "dng/front/raw_grid.h"
 #include "dng/front/request_fields.h"
 #include "dng/pipeline/noise/noise_reduction.h"
 
@@ -193,9 +194,16 @@ void NalvoDngDecoder::getRegionStage1Image(const NalvoDngImage& raw) {
 
 bool NalvoDngDecoder::developStage1() {
   if (isCancelled()) return false;
-  readTransparencyMask();
-  return !isCancelled() && buildStage2Image() && buildStage3Image(0) && rendering() &&
-         finalizeImageByRD();
+  // The mask does not show in the output, and a handle's region must not cost a whole image.
+  if (borrowedRaw_ == nullptr) readTransparencyMask();
+  if (isCancelled() || !buildStage2Image() || !buildStage3Image(0) || !rendering()) return false;
+  restoreRawGrid();
+  return finalizeImageByRD();
+}
+
+// Callers are told every size, crop and region in raw pixels, also those of a staggered mosaic.
+void NalvoDngDecoder::restoreRawGrid() {
+  if (pixelsPerCell_ != NalvoDngPoint{1, 1}) *render_ = reduceToRawGrid(*render_, pixelsPerCell_);
 }
 
 bool NalvoDngDecoder::finalizeImageByRD() {
@@ -213,7 +221,7 @@ bool NalvoDngDecoder::deliver(uint8_t* pixels, decInfo& request) {
   const RgbaCanvas canvas = canvasOf(pixels, request);
   if (region_) {
     canvas.draw(rowsOf(*render_, region_->visible), region_->outputRow, region_->outputCol);
-  } else if (!drawCrop(canvas)) {
+  } else if (!drawCrop(canvas, defaultCropOf(*mainIfd()))) {
     return false;
   }
   render_.reset();
@@ -230,8 +238,7 @@ bool NalvoDngDecoder::deliver(uint8_t* pixels, decInfo& request) {
   return delivered;
 }
 
-bool NalvoDngDecoder::drawCrop(const RgbaCanvas& canvas) const {
-  Crop crop = roundedCrop(defaultCropOrigin, defaultCropSize);
+bool NalvoDngDecoder::drawCrop(const RgbaCanvas& canvas, Crop crop) const {
   // A side of 0 reaches to the edge.
   if (crop.width == 0) crop.width = INT32_MAX;
   if (crop.height == 0) crop.height = INT32_MAX;

@@ -78,7 +78,8 @@ bool NalvoDngDecoder::parseMetadata(CPNalvoDngMetadata& record, CPNalvoDngExif& 
   return true;
 }
 
-bool NalvoDngDecoder::parseMetadata_FAST(CPNalvoDngMetadata& record, CPNalvoDngExif& second) {
+bool NalvoDngDecoder::parseMetadata_FAST(CPNalvoDngMetadata& record, CPNalvoDngExif& /*first*/,
+                                         CPNalvoDngExif& second) {
   if (!parse() || !shared.isValidDNG() || !hasTiffMagic()) return false;
   // Unlike a decode, this form makes do with any directory that does not say what it holds.
   const std::optional<size_t> main = findMainImage();

@@ -4,7 +4,6 @@
 
 #include "core/atomic.h"
 #include "dng/front/decoder.h"
-#include "dng/front/request_fields.h"
 #include "dng/pipeline/reader/read_image.h"
 #include "dng/pipeline/render/render.h"
 
@@ -149,6 +148,7 @@ void NalvoDngDecoder::doInterpolateStage3(int32_t sourcePlane) {
                                  : NalvoDngPoint{saturate<int32_t>(request_->previewHeight),
                                                  saturate<int32_t>(request_->previewWidth)};
   stage3_ = makeDngImage({0, 0, size.v, size.h}, mosaic_->colorPlanes, stage2_->pixelType());
+  if (downScale == kNoDownScale) pixelsPerCell_ = mosaic_->getFullScale();
   const auto plane = static_cast<uint32_t>(sourcePlane);
   mosaic_->interpolate(context_, *stage2_, *stage3_, downScale,
                        plane < stage2_->planes() ? plane : 0);

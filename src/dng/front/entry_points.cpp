@@ -5,12 +5,12 @@
 
 using namespace nalvo::dng;
 
+static_assert(sizeof(decInfo) == 4512);
+static_assert(sizeof(CPNalvoDngMetadata) == 360);
+
 namespace {
 
 constexpr nalvo::Logger kArgumentLog{"Dng error", nalvo::LogPriority::Error};
-
-// What the queries answer for a source that is not theirs.
-constexpr int32_t kNotFound = 0;
 
 int32_t querySize(const DngSource& source, decInfo* info) {
   if (info == nullptr) return NALVO_DNG_ERROR_UNKNOWN;

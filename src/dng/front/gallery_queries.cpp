@@ -7,19 +7,21 @@
 
 using namespace nalvo::dng;
 
+static_assert(sizeof(DngMetaInfo) == 284);
+
 namespace {
 
 DngSource checked(const DngSource& source) { return source.ifUnusable(NALVO_DNG_ERROR_UNKNOWN); }
 
 // A file has all its metadata parsed, and a buffer only what the record needs.
 int32_t describe(const DngSource& source, DngMetaInfo* info) {
-  if (info == nullptr) return 0;
+  if (info == nullptr) return kNotFound;
   return checked(source).run([&](DecoderPtr& decoder) {
     CPNalvoDngMetadata metadata{};
     CPNalvoDngExif unused{};
     CPNalvoDngExif exif{};
     info->valid = source.isFile() ? decoder->parseMetadata(metadata, unused, exif)
-                                  : decoder->parseMetadata_FAST(metadata, exif);
+                                  : decoder->parseMetadata_FAST(metadata, unused, exif);
     std::free(metadata.mMakerNote);
     std::free(metadata.iptcBlock);
     if (info->valid != 0) {
@@ -42,7 +44,7 @@ int32_t NDngParseMetaData(const char* path, DngMetaInfo* info) {
 }
 
 int32_t NDngParseMetaDataBA(const void* buffer, int32_t length, DngMetaInfo* info) {
-  return buffer != nullptr && length >= 1 ? describe(DngSource(buffer, length), info) : 0;
+  return buffer != nullptr && length >= 1 ? describe(DngSource(buffer, length), info) : kNotFound;
 }
 
 int32_t parseDNGPreviewImageBuffer2(const void* buffer, uint32_t length, uint32_t* width,

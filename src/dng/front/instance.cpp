@@ -88,6 +88,8 @@ int32_t cancelDecoding_for_RD(decInfo& info) { return CancleDngDecode(info.handl
 using namespace nalvo;
 using namespace nalvo::dng;
 
+static_assert(sizeof(DngRdSource) == 304);
+
 int32_t DngNewInstanceBuffer(const void* buffer, int32_t length, InstanceInfo* info) {
   if (length < 1) return NALVO_DNG_EMPTY_INSTANCE_SOURCE;
   MallocPtr<DngRdSource> source = allocateRecord<DngRdSource>();

@@ -53,6 +53,9 @@ class DngSource {
 
 using DecoderPtr = std::unique_ptr<NalvoDngDecoder>;
 
+// What the queries answer for a source that is not theirs.
+inline constexpr int32_t kNotFound = 0;
+
 constexpr int32_t resultOf(bool succeeded, int32_t failure = NALVO_DNG_FAILED) {
   return succeeded ? NALVO_DNG_OK : failure;
 }

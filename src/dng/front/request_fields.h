@@ -8,9 +8,6 @@
 
 namespace nalvo::dng {
 
-// The only value of a cancel flag that stops a decode.
-inline constexpr int32_t kCancelled = 1;
-
 inline Crop cropOf(const decInfo& request) {
   return {request.mCropOriginX, request.mCropOriginY, request.mCropWidth, request.mCropHeight};
 }

@@ -5,7 +5,6 @@
 #include "core/atomic.h"
 #include "core/memory.h"
 #include "dng/front/operations.h"
-#include "dng/front/request_fields.h"
 #include "nalvo/dng/functions.h"
 #include "nalvo/transform.h"
 

@@ -9,11 +9,7 @@
 namespace nalvo::dng {
 namespace {
 
-constexpr int32_t kStopRequested = 1;
-
-bool asksToStop(const int32_t* flag) {
-  return flag != nullptr && loadRelaxed(*flag) == kStopRequested;
-}
+bool asksToStop(const int32_t* flag) { return flag != nullptr && loadRelaxed(*flag) == kCancelled; }
 
 // Scales a position, keeping room for an image of `side` pixels that starts there.
 int32_t scaled(double position, double factor, uint32_t side = 0) {

@@ -22,6 +22,9 @@ struct Placement {
   }
 };
 
+// The only value of a cancel flag that stops a decode.
+inline constexpr int32_t kCancelled = 1;
+
 // A default context is a whole-image decode that nobody can cancel.
 struct StageContext {
   // Safe on any thread.
@@ -34,7 +37,7 @@ struct StageContext {
     return readArea.isEmpty() ? NalvoDngPoint{} : NalvoDngPoint{readArea.top, readArea.left};
   }
 
-  // Another thread stores 1 into either flag to stop the decode. Either may be null.
+  // Another thread stores kCancelled into either flag to stop the decode. Either may be null.
   const int32_t* decoderCancel = nullptr;
   const int32_t* requestCancel = nullptr;
 

@@ -113,8 +113,9 @@ TEST(Container, ATagMayRepeatOnlySoOften) {
     for (uint16_t i = 1; i <= repeats; ++i) ifd0.set(Tag(kFirstSpareTag + i), shorts({i}));
     Bytes file = writeDng(ifd0);
     const Bytes widthTag = shorts({static_cast<uint16_t>(Tag::ImageWidth)}).data;
-    for (size_t i = 0; i < repeats; ++i)
+    for (size_t i = 0; i < repeats; ++i) {
       std::ranges::copy(widthTag, &file[lastEntryOf(file) - 12 * i]);
+    }
     return parsed(file).ifds[0].imageWidth;
   };
   EXPECT_EQ(widthAfter(3), 3U);

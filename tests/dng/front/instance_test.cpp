@@ -113,6 +113,17 @@ TEST(Instance, RegionsThatShowNothingFail) {
   EXPECT_EQ(DngDecodeRegion(span, span, &request, nullptr, instance.source()), nullptr);
 }
 
+TEST(Instance, ARegionDoesNotReadTheMask) {
+  DngDirectory dng = bayerDng(16, 12);
+  const Bytes expected = decodeWhole(writeDng(dng)).pixels;
+  dng.subIfds = {previewDirectory(16, 12, 1, Compression::None)
+                     .set(Tag::NewSubFileType, longs({4}))
+                     .set(Tag::StripOffsets, longs({1000000}))};
+  const Bytes file = writeDng(dng);
+  EXPECT_EQ(decodeWhole(file).result, NALVO_DNG_ERROR_BAD_FORMAT);
+  EXPECT_TRUE(bytesMatch(Instance(file).decode({0, 0, 12, 16}).pixels, expected));
+}
+
 TEST(Instance, ACancelLastsAndGivesClearedPixels) {
   const Bytes file = writeDng(bayerDng(32, 24));
   const Instance instance(file);

@@ -66,6 +66,26 @@ TEST(WholeDecode, ByteOrderAndLayoutDoNotShow) {
   }
 }
 
+TEST(WholeDecode, AStaggeredMosaicShowsItsWholeCropAtTheReportedSize) {
+  DngDirectory dng = bayerDng(70, 50);
+  dng.set(Tag::DefaultCropOrigin, shorts({3, 5})).set(Tag::DefaultCropSize, shorts({64, 43}));
+  const Decoded rectangular = decodeWhole(writeDng(dng));
+  for (uint16_t layout = 2; layout <= 9; ++layout) {
+    SCOPED_TRACE(layout);
+    dng.set(Tag::CfaLayout, shorts({layout}));
+    const Bytes file = writeDng(behind(previewDirectory(70, 50, 3, Compression::None), dng));
+    const Decoded whole = decodeWhole(file);
+    ASSERT_EQ(whole.pixels.size(), rectangular.pixels.size());
+    EXPECT_GT(correlation(whole.pixels, rectangular.pixels), 0.9);
+
+    const NalvoDngRect region{21, 33, 43, 60};
+    EXPECT_TRUE(bytesMatch(Instance(file).decode(region).pixels, window(whole, region)));
+    Decoded preview{.width = 70, .height = 50, .pixels = Bytes(70 * 50 * 4)};
+    decodeDNGPreviewImageBuffer(file.data(), file.size(), preview.pixels.data(), 70, 50);
+    EXPECT_TRUE(bytesMatch(window(preview, {5, 3, 48, 67}), whole.pixels));
+  }
+}
+
 TEST(WholeDecode, EveryFormEqualsTheResizedAndPackedFullImage) {
   const Bytes file = writeDng(bayerDng(50, 40).set(Tag::DefaultCropSize, shorts({47, 38})));
   const TempFile path(file);
@@ -77,8 +97,9 @@ TEST(WholeDecode, EveryFormEqualsTheResizedAndPackedFullImage) {
   for (const auto [sampleSize, width, height] : cases) {
     Bytes rgba = full.pixels;
     rgba.resize(width * height * 4);
-    if (sampleSize > 1)
+    if (sampleSize > 1) {
       nalvo_resize_rgba8888(full.pixels.data(), rgba.data(), 47, 38, width, height);
+    }
     Bytes rgb565(width * height * 2);
     rgba8888_to_rgb565(width, height, rgba.data(), rgb565.data());
 
@@ -120,6 +141,7 @@ TEST(WholeDecode, FailuresHaveTheirCodes) {
   DngDirectory lossless = bayerDng(16, 8);
   lossless.image->compression = Compression::Jpeg;
   EXPECT_EQ(decodeWhole(writeDng(lossless)).result, NALVO_DNG_INVALID);
+  EXPECT_EQ(Instance(writeDng(lossless)).result, NALVO_DNG_INVALID);
   const TempFile path(writeDng(lossless));
   LogCapture log;
   for (const char* source : {path.c_str(), "/no/such/file", static_cast<const char*>(nullptr)}) {
