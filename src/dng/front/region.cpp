@@ -4,11 +4,20 @@
 #include <algorithm>
 #include <numeric>
 
+#include "dng/pipeline/opcodes/directional_repair.h"
+
 namespace nalvo::dng {
 namespace {
 
-// Demosaicing and pixel repair look this far, so the pixels of a region equal the whole image's.
-constexpr int64_t kMinMargin = 4;
+// The margins make the pixels of a region equal the whole image's. The demosaic looks no further
+// than this or the filter's repeat.
+constexpr int64_t kDemosaicMargin = 4;
+
+// A defect that the demosaic reads is itself repaired from pixels still further out.
+int64_t repairMarginOf(const NalvoDngIFD& ifd) {
+  const bool hasMosaicOpcodes = ifd.opcodeLists[0].count != 0 || ifd.opcodeLists[1].count != 0;
+  return hasMosaicOpcodes ? kBadColumnReach : 0;
+}
 
 // One direction of the raw image.
 struct Axis {
@@ -17,6 +26,7 @@ struct Axis {
   int64_t cropSize;
   int64_t filterRepeat;
   int64_t blackRepeat;
+  int64_t repairMargin;
 };
 
 struct AxisPlan {
@@ -34,7 +44,7 @@ std::optional<AxisPlan> planAxis(const Axis& axis, int32_t regionStart, int32_t 
   if (start >= end) return std::nullopt;
 
   // The border that the camera leaves around its crop is the context that it thinks necessary.
-  const int64_t minMargin = std::max(kMinMargin, axis.filterRepeat);
+  const int64_t minMargin = std::max(kDemosaicMargin, axis.filterRepeat) + axis.repairMargin;
   const int64_t borderAfter =
       axis.cropOrigin != 0 ? axis.activeSize - axis.cropOrigin - axis.cropSize : 0;
   const int64_t readEnd = std::min(end + std::max(borderAfter, minMargin), axis.activeSize);
@@ -69,11 +79,13 @@ std::optional<RegionPlan> planRegion(const NalvoDngIFD& ifd, const Crop& crop,
                                      const NalvoDngRect& region) {
   const PatternSize filter = CheckCFA(ifd.photometric) ? ifd.cfaRepeat : PatternSize{};
   const PatternSize black = ifd.blackLevelRepeat;
+  const int64_t repair = repairMarginOf(ifd);
   const auto rows =
-      planAxis({ifd.activeArea.height(), crop.y, crop.height, filter.rows, black.rows}, region.top,
-               region.bottom);
-  const auto cols = planAxis({ifd.activeArea.width(), crop.x, crop.width, filter.cols, black.cols},
-                             region.left, region.right);
+      planAxis({ifd.activeArea.height(), crop.y, crop.height, filter.rows, black.rows, repair},
+               region.top, region.bottom);
+  const auto cols =
+      planAxis({ifd.activeArea.width(), crop.x, crop.width, filter.cols, black.cols, repair},
+               region.left, region.right);
   if (!rows || !cols) return std::nullopt;
   return RegionPlan{
       .width = region.width(),

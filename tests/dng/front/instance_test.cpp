@@ -61,6 +61,21 @@ TEST(Instance, ARegionIsTheCropOfTheWholeImage) {
   }
 }
 
+TEST(Instance, ADefectBesideARegionIsRepairedAsInTheWholeImage) {
+  const NalvoDngRect region{4, 8, 20, 20};
+  for (const uint32_t width : {1, 3}) {
+    for (uint32_t left = 19; left < 22; ++left) {
+      const auto defect = OpcodeParameters().u32({0, 0, 1, 0, left, 24, left + width});
+      DngDirectory dng = bayerDng(40, 24).set(Tag::OpcodeList1, opcodeList({{5, defect}}));
+      for (uint32_t i = 0; uint32_t & sample : dng.image->samples) sample = 300 + ++i * 7919 % 5000;
+      const Bytes file = writeDng(dng);
+      EXPECT_TRUE(
+          bytesMatch(Instance(file).decode(region).pixels, window(decodeWhole(file), region)))
+          << width << " columns at " << left;
+    }
+  }
+}
+
 TEST(Instance, DescribesItsSourceAndServesManyThreads) {
   const TempFile file(writeDng(bayerDng(64, 48)
                                    .set(Tag::DefaultCropOrigin, rationals({3, 2, 1, 1}))
