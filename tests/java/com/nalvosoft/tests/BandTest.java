@@ -9,6 +9,7 @@ import android.graphics.Bitmap;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.util.Arrays;
+import java.util.function.ToIntFunction;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -66,6 +67,19 @@ class BandTest extends Harness {
     while (DecodeJPEGFromFileIterToBuffer(handle, out, 75, 101, 75, 0, 16) == MORE)
       out = buffer(expected.length).put(out).clear();
     assertArrayEquals(expected, pixels(out));
+  }
+
+  /** Without margins the chroma starts where it would in the whole image of 101 x 75. */
+  @ParameterizedTest
+  @CsvSource({"19,false,8391", "2,false,9921", "19,true,3040", "2,true,3040", "0,true,3636"})
+  void aBandTakesExactlyItsLayout(int colorType, boolean margins, int size) {
+    long handle = prepared(ODD_JPEG, colorType);
+    ToIntFunction<ByteBuffer> decode = out
+        -> margins ? DecodeJPEGFromFileIter4BDXToBuffer(handle, out, 0, 101, 75, 1, 16)
+                   : DecodeJPEGFromFileIterToBuffer(handle, out, 16, 101, 75, 1, 16);
+    assertEquals(0, decode.applyAsInt(buffer(size - 1)));
+    for (int result : ints(MORE, MORE, MORE, MORE, DONE))
+      assertEquals(result, decode.applyAsInt(buffer(size)));
   }
 
   @Test

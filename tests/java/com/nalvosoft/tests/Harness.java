@@ -102,8 +102,9 @@ abstract class Harness {
     return Bitmap.createBitmap(width, height, Bitmap.Config.ARGB_8888);
   }
 
+  /** A direct buffer that borrows a bitmap's guard bytes. */
   static ByteBuffer buffer(int size) {
-    return ByteBuffer.allocateDirect(size);
+    return Bitmap.createBitmap(size, 1, Bitmap.Config.ALPHA_8).pixels().slice();
   }
 
   static byte[] pixels(Bitmap bitmap) {

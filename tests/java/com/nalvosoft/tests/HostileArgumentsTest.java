@@ -35,14 +35,16 @@ import org.junit.jupiter.params.provider.MethodSource;
  */
 class HostileArgumentsTest extends Harness {
   static final int CALLS = Integer.getInteger("calls", 150);
-  static final int[] NUMBERS = {0, 0, 0, 1, 1, 1, 1, 2, 3, 5, 16, 16, 19, 32, 75, 101, -1, -16,
-      Integer.MAX_VALUE, Integer.MIN_VALUE};
+  static final int[] NUMBERS = {
+      0, 2, 3, 5, 8, 16, 19, -1, -16, Integer.MAX_VALUE, Integer.MIN_VALUE};
   static final int[] COLOR_TYPES = {RGBA, RGBA, RGBA, RGB565, I420, NV12, 1, 3, 4, 17, 99, -1};
   static final Image[] IMAGES = {ODD_JPEG, ODD_JPEG, TURNED_90, PROGRESSIVE, PNG, GIF, BMP, CAMERA};
 
   final Random random = new Random(Long.getLong("seed", 1));
   Image image;
   long handle;
+  /** A few for each call, so that its arguments often agree with each other. */
+  int[] numbers;
 
   /** All but those that take the address of a block, which nothing can check. */
   static Stream<Method> natives() {
@@ -59,12 +61,15 @@ class HostileArgumentsTest extends Harness {
   void survives(Method method) throws Exception {
     for (int call = 0; call < CALLS; call++) {
       image = method.getName().contains("DNG") ? CAMERA : IMAGES[random.nextInt(IMAGES.length)];
+      numbers = ints(1, anyOf(16, 32, image.height), anyOf(NUMBERS), anyOf(0, 2, image.width));
       Class<?>[] types = method.getParameterTypes();
       handle = List.of(types).contains(long.class) ? anyHandle(method.getDeclaringClass()) : 0;
       if (random.nextInt(12) == 0)
         end(handle);
       Object[] arguments = new Object[types.length];
       for (int i = 0; i < types.length; i++) arguments[i] = anyArgument(method, types[i]);
+      if (random.nextInt(4) > 0)
+        makeRangeSound(types, arguments);
       try {
         method.invoke(null, arguments);
       } catch (InvocationTargetException thrown) {
@@ -78,12 +83,22 @@ class HostileArgumentsTest extends Harness {
     }
   }
 
+  /** The first number after the image's array is its length, or the first two are its range. */
+  void makeRangeSound(Class<?>[] types, Object[] arguments) {
+    int first = List.of(types).indexOf(int.class);
+    if (types[0] != byte[].class || first < 0)
+      return;
+    boolean hasOffset = first + 1 < types.length && types[first + 1] == int.class;
+    arguments[first] = 0;
+    arguments[hasOffset ? first + 1 : first] = image.length();
+  }
+
   int anyOf(int... values) {
     return values[random.nextInt(values.length)];
   }
 
   int anyNumber() {
-    return random.nextInt(5) == 0 ? anyOf(image.width, image.height) : anyOf(NUMBERS);
+    return random.nextInt(8) == 0 ? anyOf(NUMBERS) : anyOf(numbers);
   }
 
   Bitmap anyBitmap() {
@@ -123,8 +138,7 @@ class HostileArgumentsTest extends Harness {
     Options options = anyOptions();
     NalvoBitmapFactory.nativeCreateDecFileInfo(image.path(), options, anyOf(0, 1));
     if (random.nextBoolean())
-      NalvoBitmapFactory.PrepareJPEGFromFileIter(
-          options.mDecodeHandle, anyOf(16, 32), anyOf(16, 32));
+      NalvoBitmapFactory.PrepareJPEGFromFileIter(options.mDecodeHandle, numbers[1], numbers[1]);
     return options.mDecodeHandle;
   }
 
@@ -137,7 +151,7 @@ class HostileArgumentsTest extends Harness {
   Object anyArgument(Method method, Class<?> type) throws IllegalAccessException {
     boolean encodes = method.getName().contains("Encode");
     if (type == int.class)
-      return !encodes && random.nextInt(5) == 0 ? image.length() : anyNumber();
+      return anyNumber();
     if (type == long.class)
       return handle;
     if (random.nextInt(12) == 0)
