@@ -78,7 +78,8 @@ Local<> decodeOnPlatform(const JavaSource& source, jobject options) {
 }
 
 jobject PlatformRegionDecoder::open(const JavaSource& source) {
-  const Local<> decoder = source.passTo(kOpenRegions, /*isShareable=*/JNI_FALSE);
+  constexpr jboolean kIsShareable = JNI_FALSE;
+  const Local<> decoder = source.passTo(kOpenRegions, kIsShareable);
   return decoder ? source.env()->NewGlobalRef(decoder.get()) : nullptr;
 }
 
