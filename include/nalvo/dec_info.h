@@ -94,8 +94,8 @@ typedef struct DecFamily {
   uint32_t childrenMade; /**< since the job was created */
   DecInfo* parent;
   uint32_t indexInParent;
-  pthread_mutex_t
-      mutex; /**< guards these and what threads share in DecParallel; zero-filled is unlocked */
+  /** Guards these, and what threads share in DecParallel. Zero-filled is unlocked. */
+  pthread_mutex_t mutex;
 } DecFamily;
 
 /** The state of a parallel JPEG decode. */

@@ -7,6 +7,7 @@
 #include "core/image_types.h"
 #include "core/io.h"
 #include "core/memory.h"
+#include "core/size.h"
 #include "nalvo/dec_info.h"
 
 namespace nalvo {
@@ -30,33 +31,12 @@ enum class Fit : uint32_t {
   Stretch = NALVO_OPTION_FIT_STRETCH,
 };
 
-// Clockwise.
-enum class Rotation : uint32_t {
-  None = 0,
-  By90 = NALVO_OPTION_ROTATE_90,
-  By180 = NALVO_OPTION_ROTATE_180,
-  By270 = NALVO_OPTION_ROTATE_270,
-};
-
-constexpr bool isQuarterTurn(Rotation rotation) {
-  return rotation == Rotation::By90 || rotation == Rotation::By270;
-}
-
-constexpr uint32_t degreesOf(Rotation rotation) {
-  return static_cast<uint32_t>(rotation) / NALVO_OPTION_ROTATE_90 * 90;
-}
-
-// The turn that an EXIF orientation asks for. Mirrored orientations ask for none.
-constexpr Rotation rotationForOrientation(uint32_t orientation) {
-  if (orientation == 3) return Rotation::By180;
-  if (orientation == 6) return Rotation::By90;
-  return orientation == 8 ? Rotation::By270 : Rotation::None;
-}
-
 inline bool hasOption(const DecInfo& job, uint32_t bit) { return (job.options & bit) != 0; }
 inline ColorType colorTypeOf(const DecInfo& job) { return static_cast<ColorType>(job.colorType); }
 inline ImageType imageTypeOf(const DecInfo& job) { return static_cast<ImageType>(job.imageType); }
 inline DecMode modeOf(const DecInfo& job) { return static_cast<DecMode>(job.mode); }
+
+inline Size imageSizeOf(const DecInfo& job) { return {job.imageWidth, job.imageHeight}; }
 
 inline Rotation rotationOf(const DecInfo& job) {
   return static_cast<Rotation>(job.options & NALVO_OPTION_ROTATE_MASK);

@@ -133,8 +133,7 @@ bool copyCoefficients(DecInfo& job, DecRegion crop, CropEncoder* encoder, Destin
 bool decodeI420(DecInfo& job, DecRegion region, Buffer<uint8_t>& pixels) {
   job.region = region;
   job.colorType = NALVO_COLOR_I420;
-  const Size size =
-      region.enabled ? Size{region.width, region.height} : Size{job.imageWidth, job.imageHeight};
+  const Size size = region.enabled ? Size{region.width, region.height} : imageSizeOf(job);
   return pixels.allocateZeroed(imageByteCount(ColorType::I420, size.width, size.height)) &&
          NALVODRUV_DecodeJPEG(&job, pixels.data(), job.imageWidth, job.imageHeight);
 }

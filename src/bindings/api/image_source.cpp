@@ -95,7 +95,7 @@ Size applyOrientation(void* pixels, Size size, uint32_t colorType, uint32_t orie
   const bool turned =
       rotation != Rotation::None && nalvo_rotate(static_cast<uint8_t*>(pixels), size.width,
                                                  size.height, colorType, degreesOf(rotation));
-  return turned && isQuarterTurn(rotation) ? Size{size.height, size.width} : size;
+  return turned ? size.turned(rotation) : size;
 }
 
 }  // namespace nalvo::api

@@ -12,14 +12,6 @@ namespace nalvo::api {
 
 inline constexpr Logger kGalleryLog{"NxBitmapFactory", LogPriority::Info, "[%s:%d]\n"};
 
-struct Size {
-  uint32_t width = 0;
-  uint32_t height = 0;
-
-  bool operator==(const Size&) const = default;
-  bool empty() const { return width == 0 || height == 0; }
-};
-
 // The two rules by which callers size their buffers. A sample size below 1 counts as 1.
 Size sampledRoundingDown(Size size, int32_t sampleSize);
 Size sampledToNearest(Size size, int32_t sampleSize);

@@ -131,7 +131,7 @@ ClipResult decodeClippedJpeg(DecInfo& job, void* pixels, Rect rect, uint32_t con
   if (!layout || sampleSize < 1) return ClipResult::Failed;
   job.colorType = static_cast<uint32_t>(*layout);
   job.sampleSize = sampleSize;
-  const Size scaled = sampledRoundingDown({job.imageWidth, job.imageHeight}, sampleSize);
+  const Size scaled = sampledRoundingDown(imageSizeOf(job), sampleSize);
   return decodeClipped(
       {scaled, rect, 1, layout, layout}, pixels, [&](uint8_t* target, Rect inside) {
         return NALVODRUV_DecodeRegion(&job, target, scaled.width, scaled.height,

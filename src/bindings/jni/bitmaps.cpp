@@ -76,12 +76,12 @@ void setPremultiplied(JNIEnv* env, jobject bitmap, bool premultiplied) {
   JavaObject(env, bitmap).callVoid(kSetPremultiplied, static_cast<jboolean>(premultiplied));
 }
 
-Local<> newBitmap(JNIEnv* env, api::Size size, const PixelFormat& format, jobject colorSpace) {
+Local<> newBitmap(JNIEnv* env, Size size, const PixelFormat& format, jobject colorSpace) {
   return {env, createBitmap(env, static_cast<jint>(size.width), static_cast<jint>(size.height),
                             format.config, colorSpace)};
 }
 
-Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, api::Size size, const PixelFormat& format,
+Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, Size size, const PixelFormat& format,
                             jobject colorSpace) {
   if (env->ExceptionCheck()) return {};
   platform::BitmapInfo info;
@@ -90,7 +90,7 @@ Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, api::Size size, const 
                      info.format == format.bitmapFormat &&
                      uint64_t{info.width} * info.height >= uint64_t{size.width} * size.height;
   if (!suits) return newBitmap(env, size, format, colorSpace);
-  if (api::Size{info.width, info.height} != size) {
+  if (Size{info.width, info.height} != size) {
     reconfigure(env, offered, static_cast<jint>(size.width), static_cast<jint>(size.height),
                 format.config);
   }

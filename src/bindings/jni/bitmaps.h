@@ -48,11 +48,10 @@ NALVO_EXPORT int recycleBitmap(JNIEnv* env, jobject bitmap);
 
 void setPremultiplied(JNIEnv* env, jobject bitmap, bool premultiplied);
 
-Local<> newBitmap(JNIEnv* env, api::Size size, const PixelFormat& format,
-                  jobject colorSpace = nullptr);
+Local<> newBitmap(JNIEnv* env, Size size, const PixelFormat& format, jobject colorSpace = nullptr);
 
 // `offered`, reshaped, when it has the format and enough pixels; else a new bitmap.
-Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, api::Size size, const PixelFormat& format,
+Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, Size size, const PixelFormat& format,
                             jobject colorSpace = nullptr);
 
 // Runs `decode(const JavaPixels&) -> bool` on the locked bitmap.

@@ -39,7 +39,7 @@ bool CodecOptions::require(std::span<const OptionField> fields) const {
   return true;
 }
 
-void CodecOptions::setImageSize(api::Size size) const {
+void CodecOptions::setImageSize(Size size) const {
   setInt("mWidth", static_cast<jint>(size.width));
   setInt("mHeight", static_cast<jint>(size.height));
 }
@@ -48,7 +48,7 @@ void CodecOptions::setMimeType(ImageType type) const {
   if (const char* text = mimeTypeOf(type)) setText(kMimeTypeField.name, text);
 }
 
-void setOutSize(const JavaObject& options, api::Size size) {
+void setOutSize(const JavaObject& options, Size size) {
   options.setInt("outWidth", static_cast<jint>(size.width));
   options.setInt("outHeight", static_cast<jint>(size.height));
 }

@@ -26,7 +26,7 @@ class CodecOptions : public JavaObject {
   bool require(const OptionField& field) const { return require({&field, 1}); }
 
   // mWidth and mHeight, which callers also read as the size that they ask for.
-  void setImageSize(api::Size size) const;
+  void setImageSize(Size size) const;
 
   // Writes nothing for an unknown type.
   void setMimeType(ImageType type) const;
@@ -41,6 +41,6 @@ inline constexpr OptionField kDecodeHandleField{"mDecodeHandle", kLongType,
                                                 "Illegal option field mDecodeHandle"};
 
 // outWidth and outHeight, which the platform's options have as well.
-void setOutSize(const JavaObject& options, api::Size size);
+void setOutSize(const JavaObject& options, Size size);
 
 }  // namespace nalvo::jni

@@ -52,7 +52,7 @@ class JavaPixels {
   const platform::BitmapInfo& info() const { return info_; }
 
   bool holds(CheckedSize bytes) const { return data_ && bytes.atMost(capacity_); }
-  bool holds(ColorType type, api::Size size) const {
+  bool holds(ColorType type, Size size) const {
     return !size.empty() && holds(imageByteCount(type, size.width, size.height));
   }
 

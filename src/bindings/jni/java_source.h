@@ -9,7 +9,6 @@
 namespace nalvo::jni {
 
 using api::Location;
-using api::Size;
 
 // A size from Java. It is empty when a side is below 1.
 constexpr Size sizeFromJava(int64_t width, int64_t height) {

@@ -50,6 +50,4 @@ class EndingJob {
   bool alive_ = false;
 };
 
-inline api::Size imageSizeOf(const DecInfo& job) { return {job.imageWidth, job.imageHeight}; }
-
 }  // namespace nalvo::jni

@@ -10,6 +10,6 @@ inline constexpr uint8_t kNeutralChroma = 128;
 
 // A cleared block for an image: 2 or 4 bytes a pixel, as Java reckons, and never less than the
 // layout takes. Empty for an empty size, an unknown color type, 2 GiB or more, or no memory.
-Buffer<uint8_t> allocateNativeImage(ColorType type, api::Size size);
+Buffer<uint8_t> allocateNativeImage(ColorType type, Size size);
 
 }  // namespace nalvo::jni

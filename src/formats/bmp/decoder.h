@@ -13,7 +13,7 @@ struct BMPDecInfo {
   IOHandle* io = nullptr;
   nalvo::ColorType colorType{};
   nalvo::formats::bmp::Header header;
-  nalvo::formats::Size output;  // before turning
+  nalvo::Size output;  // before turning
   bool oneToOne = false;
   nalvo::formats::Placement placement;
   nalvo::formats::RowSource rows;          // not for run-length data

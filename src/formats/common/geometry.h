@@ -8,19 +8,6 @@
 
 namespace nalvo::formats {
 
-struct Size {
-  uint32_t width = 0;
-  uint32_t height = 0;
-
-  constexpr bool empty() const { return width == 0 || height == 0; }
-  constexpr bool fitsIn(Size other) const { return width <= other.width && height <= other.height; }
-  constexpr size_t area() const { return size_t{width} * height; }
-  constexpr Size turned(Rotation rotation) const {
-    return isQuarterTurn(rotation) ? Size{height, width} : *this;
-  }
-  friend constexpr bool operator==(Size, Size) = default;
-};
-
 // value * numerator / denominator, rounded down, for a result that fits.
 constexpr uint32_t scaled(uint32_t value, uint32_t numerator, uint32_t denominator) {
   return static_cast<uint32_t>(uint64_t{value} * numerator / denominator);

@@ -69,7 +69,7 @@ struct GIFInfo {
   nalvo::formats::gif::Cursor cursor{};
   nalvo::ColorType colorType{};
 
-  nalvo::formats::Size screen;
+  nalvo::Size screen;
   uint8_t backgroundIndex = 0;
   nalvo::formats::gif::ColorMap globalMap;
 

@@ -15,10 +15,10 @@ struct Placement {
 
 Placement placementOf(const OutputRequest& request, const OutputPlan& plan) {
   if (request.region.enabled && !request.placeBand) {
-    const Size region = turned({request.region.width, request.region.height}, plan.rotation);
+    const Size region = Size{request.region.width, request.region.height}.turned(plan.rotation);
     return {region, region};
   }
-  const Size picture = turned(plan.placed, plan.rotation);
+  const Size picture = plan.placed.turned(plan.rotation);
   if (request.fit == Fit::TopLeft) return {plan.plane, picture};
   return {plan.plane, picture, (plan.plane.width - picture.width) / 2,
           (plan.plane.height - picture.height) / 2};

@@ -67,7 +67,7 @@ Rotation rotationFor(const OutputRequest& request) {
 
 // The target as the unrotated picture sees it, with its zero sides filled in.
 Size uprightTarget(const OutputRequest& request, Rotation rotation, Size image) {
-  const Size target = turned(request.target, rotation);
+  const Size target = request.target.turned(rotation);
   const auto side = [&](uint32_t asked, uint32_t ofImage) {
     if (asked != 0) return asked;
     return std::max(1U, roundedQuotient(ofImage, std::max(1U, request.sampleSize)));
@@ -235,7 +235,7 @@ OutputPlan planOutput(const OutputRequest& request, const Frame& frame) {
                  scaledSide(image.height, plan.scale, plan.output.height)};
   plan.onePass = takesOnePass(request, frame, plan.scale);
   cropToTarget(plan, target);
-  plan.plane = turned(request.fit == Fit::Packed ? plan.placed : target, plan.rotation);
+  plan.plane = (request.fit == Fit::Packed ? plan.placed : target).turned(plan.rotation);
 
   plan.resampling = chooseResampling(request, frame, plan);
   plan.area = areaOf(request.region, plan.placed);

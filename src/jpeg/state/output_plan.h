@@ -10,18 +10,6 @@
 
 namespace nalvo::jpeg {
 
-struct Size {
-  uint32_t width = 0;
-  uint32_t height = 0;
-
-  friend constexpr bool operator==(const Size&, const Size&) = default;
-};
-
-// The size after a rotation, or before it.
-constexpr Size turned(Size size, Rotation rotation) {
-  return isQuarterTurn(rotation) ? Size{size.height, size.width} : size;
-}
-
 // `right` and `bottom` are exclusive.
 struct Rect {
   uint32_t left = 0;

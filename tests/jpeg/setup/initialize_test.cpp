@@ -41,7 +41,8 @@ Outcome decode(const Bytes& jpeg, const Request& request, uint8_t background) {
   OutputTarget target{.width = request.target.width, .height = request.target.height};
   const JpegInfoPtr sizing(DRUVJ_Initialize(job, &reader, &target));
   if (!sizing || !reader.seek(0)) throw std::runtime_error("the set-up failed");
-  const Size output = turned({job->outputWidth, job->outputHeight}, sizing->output.plan.rotation);
+  const Size output =
+      Size{job->outputWidth, job->outputHeight}.turned(sizing->output.plan.rotation);
   const Size buffer = fitOf(*job) == Fit::Packed ? output : request.target;
 
   Bytes pixels(outputSize(request.colorType, buffer.width, buffer.height), background);

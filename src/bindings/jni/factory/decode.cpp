@@ -15,10 +15,6 @@ constexpr const char* kBadOutputSize = "not supported decoding size";
 constexpr Method kCreateScaledBitmap{"createScaledBitmap",
                                      "(Landroid/graphics/Bitmap;IIZ)Landroid/graphics/Bitmap;"};
 
-Size turned(Size size, Rotation rotation) {
-  return isQuarterTurn(rotation) ? Size{size.height, size.width} : size;
-}
-
 bool turn(uint8_t* pixels, Size size, ColorType type, Rotation rotation) {
   return rotation == Rotation::None ||
          nalvo_rotate(pixels, size.width, size.height, static_cast<uint32_t>(type),
@@ -30,8 +26,8 @@ Rotation reportImage(const DecodeCall& call) {
   const api::OpenedImage& image = call.image();
   const bool oriented = call.settings().appliesOrientation && image.type() == ImageType::Jpeg;
   const Rotation rotation = rotationForOrientation(oriented ? image.readExifOrientation() : 0);
-  call.options().setImageSize(turned(image.size(), rotation));
-  setOutSize(call.options(), turned(image.size(), rotation));
+  call.options().setImageSize(image.size().turned(rotation));
+  setOutSize(call.options(), image.size().turned(rotation));
   call.options().setMimeType(image.type());
   return rotation;
 }
@@ -118,7 +114,7 @@ jobject decodeToBitmap(const JavaSource& source, jobject options, bool oriented)
 
   if (!isAcceptedSide(size.width) || !isAcceptedSide(size.height))
     return kDecoderLog.failPrinting(nullptr, kBadOutputSize);
-  return call.decodeToNewBitmap(turned(size, rotation), [&](const JavaPixels& pixels) {
+  return call.decodeToNewBitmap(size.turned(rotation), [&](const JavaPixels& pixels) {
     return decodeAndTurn(call, pixels, size, rotation);
   });
 }

@@ -15,7 +15,7 @@ constexpr bool repaysThreads(uint64_t outputPixels, int32_t sampleSize) {
 }
 
 // Whether the output has more than 1/64 of the image's pixels. The products wrap.
-constexpr bool isMildReduction(api::Size image, api::Size output) {
+constexpr bool isMildReduction(Size image, Size output) {
   return image.width * image.height < output.width * output.height * 64;
 }
 
