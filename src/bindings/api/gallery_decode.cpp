@@ -1,10 +1,9 @@
 // The gallery's whole-image decodes, into the caller's buffer or a new one, and their cancel.
-#include <optional>
+#include "bindings/api/gallery_decode.h"
 
-#include "bindings/api/image_source.h"
 #include "core/active_decode.h"
+#include "dng/front/whole_decode.h"
 #include "nalvo/dng.h"
-#include "nalvo/gallery.h"
 
 using namespace nalvo;
 using namespace nalvo::api;
@@ -16,40 +15,32 @@ int cancelJpeg(void* handle) {
   return imageTypeOf(*job) == ImageType::Jpeg ? NxDecodeCancel(job) : 0;
 }
 
-// `room` is the size of `pixels`, where we know it. It holds even if the file has changed since.
-bool decodeRaster(Location location, void* pixels, std::optional<Size> room, uint32_t colorType,
-                  DecodeRequest& request, bool parallel) {
+bool decodeRaster(Location location, void* pixels, std::optional<Size> requiredOutput,
+                  uint32_t colorType, DecodeRequest& request, bool parallel) {
   const auto fail = [](int site) { return kGalleryLog.fail(false, "NxDecodeImage", site); };
   OpenedImage image;
   const OpenedImage::Result opened = image.open(location, colorType);
   if (opened == OpenedImage::Result::NoMemory) return fail(163);
   if (opened == OpenedImage::Result::NoJob) return fail(190);
   if (opened != OpenedImage::Result::Opened) return false;
+  const Size output = sampledToNearest(image.size(), request.sampleSize);
+  if (requiredOutput && *requiredOutput != output) return fail(264);
 
   // The PNG decoder does not work on the job, so a cancel could not reach it.
   std::optional<ActiveDecode> active;
   if (image.type() != ImageType::Unknown && image.type() != ImageType::Png) {
     active.emplace(request, &image.job(), cancelJpeg);
   }
-  const Size output = room.value_or(sampledToNearest(image.size(), request.sampleSize));
   return image.decode(pixels, output, request.sampleSize, parallel) || fail(264);
-}
-
-// Reports the size that a decode would: the default crop, kept inside the raw image.
-void measureDng(Location location, DecodeRequest& request) {
-  decInfo dng{};
-  const int32_t result = location.isPath()
-                             ? parseDNGImage(location.path(), &dng)
-                             : parseDNGImageBuffer(location.data, location.length, &dng);
-  if (result != NALVO_DNG_OK) return;
-  request.width = dng.mCropWidth;
-  request.height = dng.mCropHeight;
 }
 
 uint8_t* decodeDngToNewBuffer(Location location, DecodeRequest& request) {
   request.imageType = NALVO_IMAGE_UNKNOWN;
   if (request.boundsOnly) {
-    measureDng(location, request);
+    if (const std::optional<Size> size = measureDng(location)) {
+      request.width = static_cast<int32_t>(size->width);
+      request.height = static_cast<int32_t>(size->height);
+    }
     return nullptr;
   }
   return location.isPath() ? NDngDecodeFile(location.path(), request.colorType, &request)
@@ -76,12 +67,30 @@ uint8_t* decodeToNewBuffer(Location location, DecodeRequest* request) {
       !pixels.allocateZeroed(imageByteCount(ColorType{colorType}, output.width, output.height))) {
     return nullptr;
   }
-  const bool decoded =
-      decodeRaster(location, pixels.data(), output, colorType, *request, /*parallel=*/true);
+  const bool decoded = decodeMeasured(location, pixels.data(), output, *request, /*parallel=*/true);
   return decoded ? pixels.release() : nullptr;
 }
 
 }  // namespace
+
+std::optional<Size> api::measureDng(Location location) {
+  decInfo dng{};
+  const int32_t result = location.isPath()
+                             ? parseDNGImage(location.path(), &dng)
+                             : parseDNGImageBuffer(location.data, location.length, &dng);
+  if (result != NALVO_DNG_OK) return std::nullopt;
+  return Size{static_cast<uint32_t>(dng.mCropWidth), static_cast<uint32_t>(dng.mCropHeight)};
+}
+
+bool api::decodeMeasured(Location location, void* pixels, Size output, DecodeRequest& request,
+                         bool parallel) {
+  if (request.imageType != NALVO_IMAGE_UNKNOWN) {
+    return decodeRaster(location, pixels, output, request.colorType, request, parallel);
+  }
+  const dng::DngSource source = location.isPath() ? dng::DngSource(location.path())
+                                                  : dng::DngSource(location.data, location.length);
+  return dng::decodeWholeToSize(source, pixels, output, request) == NALVO_DNG_OK;
+}
 
 int NxDecodeImage(const void* source, void* pixels, int32_t length, uint32_t colorType,
                   DecodeRequest* request, int32_t parallel) {

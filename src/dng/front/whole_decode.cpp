@@ -1,11 +1,12 @@
 // The gallery's whole decodes: the default crop, sampled, as RGBA8888 or RGB565.
+#include "dng/front/whole_decode.h"
+
 #include <cmath>
+#include <optional>
 
 #include "core/active_decode.h"
 #include "core/atomic.h"
 #include "core/memory.h"
-#include "dng/front/operations.h"
-#include "nalvo/dng/functions.h"
 #include "nalvo/transform.h"
 
 namespace nalvo::dng {
@@ -52,10 +53,13 @@ class WholeDecode {
         request_(request),
         destination_(static_cast<uint8_t*>(destination)) {}
 
-  int32_t run() {
+  int32_t run(std::optional<Size> requiredOutput = {}) {
     record_.count_nr = request_.noiseReduction;
     int32_t result = source_.run([this](DecoderPtr& decoder) { return measure(*decoder); });
     if (result != NALVO_DNG_OK) return result;
+    if (requiredOutput && *requiredOutput != Size{output_.width, output_.height}) {
+      return NALVO_DNG_INVALID;
+    }
 
     const ActiveDecode active(request_, &record_, [](void* record) {
       return NDngCancelDecoding(static_cast<decInfo*>(record));
@@ -127,6 +131,12 @@ int32_t decodeIntoCallers(const DngSource& source, void* pixels, int32_t colorTy
 }
 
 }  // namespace
+
+int32_t decodeWholeToSize(const DngSource& source, void* pixels, Size size,
+                          DecodeRequest& request) {
+  return WholeDecode(source, request.colorType == NALVO_COLOR_RGB565, request, pixels).run(size);
+}
+
 }  // namespace nalvo::dng
 
 using namespace nalvo::dng;

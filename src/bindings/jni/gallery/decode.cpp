@@ -2,16 +2,16 @@
 // by the platform's.
 #include <cmath>
 
+#include "bindings/api/gallery_decode.h"
 #include "bindings/jni/codec_options.h"
 #include "bindings/jni/gallery/bitmap_request.h"
 #include "bindings/jni/platform_road.h"
-#include "nalvo/dng.h"
-#include "nalvo/gallery.h"
 
 namespace nalvo::jni {
 namespace {
 
-// What Java sees of an exception in the platform's decoder. Callers catch by this.
+// What Java sees of an exception in the platform's decoder. It differs between the natives, and
+// their callers' catch clauses rely on that.
 enum class Thrown { AsItIs, AsIllegalArgument };
 
 struct Form {
@@ -43,7 +43,11 @@ class GalleryDecode {
       jobject bitmap = askPlatform(form_.forImage);
       if (bitmap || !wanted_.offered || env_->ExceptionCheck()) return bitmap;
     }
-    if (isDng() && !measureDng()) return nullptr;
+    if (isDng()) {
+      const std::optional<Size> size = api::measureDng(source_.location());
+      if (!size) return nullptr;
+      facts_.size = *size;
+    }
     setOutSize(options_, facts_.size);
     return boundsOnly || !options_ ? nullptr : decodeToBitmap();
   }
@@ -51,16 +55,6 @@ class GalleryDecode {
  private:
   // Whatever the probe does not recognise may be one.
   bool isDng() const { return facts_.type == ImageType::Unknown; }
-
-  // The decoder writes the default crop as far as it lies inside the image, which this query gives.
-  bool measureDng() {
-    decInfo dng{};
-    const int32_t result = source_.isFile()
-                               ? parseDNGImage(source_.path(), &dng)
-                               : parseDNGImageBuffer(source_.bytes(), source_.length(), &dng);
-    facts_.size = sizeFromJava(dng.mCropWidth, dng.mCropHeight);
-    return result == NALVO_DNG_OK;
-  }
 
   jobject askPlatform(Thrown thrown) const {
     Local<> bitmap = decodeOnPlatform(source_, options_.get());
@@ -112,26 +106,15 @@ class GalleryDecode {
                           : reuseOrCreateBitmap(env_, wanted_.offered.get(), size, *wanted_.format,
                                                 colorSpace.get());
     return wanted_.fill(std::move(bitmap), size, kGalleryNativeLog,
-                        [&](uint8_t* pixels) { return decode(pixels); });
+                        [&](uint8_t* pixels) { return decode(pixels, size); });
   }
 
-  bool decode(uint8_t* pixels) const {
-    const auto colorType = static_cast<uint32_t>(wanted_.format->colorType);
+  bool decode(uint8_t* pixels, Size size) const {
     DecodeRequest request{};
-    request.width = static_cast<int32_t>(facts_.size.width);
-    request.height = static_cast<int32_t>(facts_.size.height);
     request.sampleSize = sampleSize();
-    request.colorType = static_cast<int32_t>(colorType);
+    request.colorType = static_cast<int32_t>(wanted_.format->colorType);
     request.imageType = static_cast<int32_t>(facts_.type);
-    if (!isDng()) {
-      return NxDecodeImage(source_.location().data, pixels, static_cast<int32_t>(source_.length()),
-                           colorType, &request, form_.parallel);
-    }
-    const int32_t result = source_.isFile()
-                               ? NxDecodeDNGFile(source_.path(), pixels, 0, colorType, &request)
-                               : NxDecodeDNGByteArray(source_.bytes(), source_.length(), pixels, 0,
-                                                      colorType, &request);
-    return result == NALVO_DNG_OK;
+    return api::decodeMeasured(source_.location(), pixels, size, request, form_.parallel);
   }
 
   JNIEnv* env_;
@@ -147,8 +130,9 @@ jobject decode(const JavaSource& source, jobject optionObject, Form form) {
     kGalleryNativeLog.print("error %s or options is null", source.isFile() ? "path" : "inputbuf");
     return nullptr;
   }
-  if (!JavaClass(source.env(), kPlatformOptionsClass))
+  if (!JavaClass(source.env(), kPlatformOptionsClass)) {
     return kGalleryNativeLog.failPrinting(nullptr, "options_class is null");
+  }
   const JavaObject options(source.env(), optionObject);
   return GalleryDecode(source, options, form).run();
 }

@@ -9,6 +9,9 @@ import android.graphics.Bitmap;
 import android.graphics.BitmapFactory;
 import android.graphics.Rect;
 import com.tav.orvinta.gallery.decoder.NalvoCodecMetadata;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -72,6 +75,16 @@ class GalleryTest extends Harness {
     assertTrue(lastBitmap().isRecycled());
   }
 
+  @ParameterizedTest
+  @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG", "OVERHANGING,CAMERA", "CAMERA,OVERHANGING"})
+  void aFileThatChangesSizeAfterItWasMeasuredFails(Image before, Image after) throws IOException {
+    Path file = Files.write(Path.of("changing"), before.bytes());
+    Path replacement = Files.write(Path.of("replacement"), after.bytes());
+    hooks.put("createBitmap", () -> replacement.toFile().renameTo(file.toFile()));
+    assertNull(nativeDecodeFile(file.toString(), platformOptions()));
+    assertTrue(lastBitmap().isRecycled());
+  }
+
   @Test
   void previewAndMetadata() {
     assertSize(48, 32, nativeDecodePreview(CAMERA.path()));
@@ -100,14 +113,16 @@ class GalleryTest extends Harness {
           options.outHeight);
       assertArrayEquals(crop(image, 10, 20, 40, 30),
           pixels(nativeDecodeRegion(handle, new Rect(10, 20, 50, 50), options)));
-      if (image != CAMERA)
+      if (image != CAMERA) {
         assertArrayEquals(crop(image, -4, -6, 40, 30),
             pixels(nativeDecodeRegion(handle, new Rect(-4, -6, 36, 24), options)));
+      }
       assertSize(
           10, 8, nativeDecodeRegion(handle, new Rect(0, 0, 41, 32), platformOptions(RGB565, 4)));
-      for (int sampleSize : new int[] {0, 3})
+      for (int sampleSize : new int[] {0, 3}) {
         assertNull(
             nativeDecodeRegion(handle, new Rect(0, 0, 48, 48), platformOptions(RGBA, sampleSize)));
+      }
       assertEquals(image == CAMERA ? 0 : 1, nativeRecycle(handle));
       assertInts(ints(nativeRegionCancel(handle), nativeRecycle(handle)), 0, 0);
     }
