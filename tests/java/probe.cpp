@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bindings/jni/dng/metadata.h"
 #include "core/export.h"
 #include "core/image_types.h"
 #include "nalvo/gallery.h"
@@ -71,6 +72,15 @@ NALVO_EXPORT jbyteArray Java_com_nalvosoft_tests_Probe_decode(JNIEnv* env, jclas
       newArray(env, pixels, byteCount(colorType, sampled(request.width), sampled(request.height)));
   std::free(pixels);
   return array;
+}
+
+NALVO_EXPORT jboolean Java_com_nalvosoft_tests_Probe_copyExif(JNIEnv* env, jclass, jbyteArray bytes,
+                                                              jobject exif) {
+  CPNalvoDngExif record{};
+  if (env->GetArrayLength(bytes) != sizeof record) return false;
+  env->GetByteArrayRegion(bytes, 0, sizeof record, reinterpret_cast<jbyte*>(&record));
+  nalvo::jni::copyExifInfo(env, nullptr, exif, &record);
+  return true;
 }
 
 NALVO_EXPORT jlong Java_com_nalvosoft_tests_Probe_heapInUse(JNIEnv*, jclass) {

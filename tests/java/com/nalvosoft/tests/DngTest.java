@@ -10,7 +10,14 @@ import com.nalvosoft.images.NalvoDngMetadata;
 import com.nalvosoft.images.NalvoDngOptions;
 import com.tav.orvinta.gallery.decoder.NalvoCodecInterface;
 import java.lang.reflect.Field;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.util.Arrays;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
+import java.util.Objects;
+import java.util.Random;
 import org.junit.jupiter.api.Test;
 
 /** The DNG class. */
@@ -78,8 +85,9 @@ class DngTest extends Harness {
     canceller.start();
     Bitmap out = bitmap(88, 60);
     int result = 1;
-    for (int round = 0; round < 5000 && result == 1; round++)
+    for (int round = 0; round < 5000 && result == 1; round++) {
       result = DecodeDNGImageJNI(CAMERA.path(), out, black, white, options);
+    }
     canceller.interrupt();
     canceller.join();
     assertEquals(-1, result);
@@ -152,8 +160,46 @@ class DngTest extends Harness {
     assertEquals("<xmp/>", new String(data, (int) offset[0], size[0]));
     assertEquals("Model 7", withXmp.mModel);
     assertEquals(143, NalvoDngExif.class.getFields().length);
-    for (Field field : NalvoDngExif.class.getFields())
+    for (Field field : NalvoDngExif.class.getFields()) {
       assertNotNull(field.get(alone), field.getName());
+    }
+  }
+
+  /** Appends a value that no other field has to a CPNalvoDngExif, and returns Java's view of it. */
+  static Object appendOwnValue(ByteBuffer record, Field field) throws IllegalAccessException {
+    int position = record.position();
+    if (field.getType() == boolean.class) {
+      record.putInt(1);
+      return true;
+    }
+    if (field.getType() == long.class) {
+      record.putInt(-position);
+      return (1L << 32) - position;
+    }
+    if (field.getType() == String.class) {
+      String text = String.format("%-256s", field.getName()); // leaves no room for a terminator
+      record.put(text.getBytes());
+      return text;
+    }
+    byte[] bytes = (byte[]) field.get(new NalvoDngExif());
+    new Random(position).nextBytes(bytes);
+    record.put(bytes);
+    return bytes;
+  }
+
+  /** The class declares its fields in the record's order. */
+  @Test
+  void everyExifFieldLandsUnderItsName() throws IllegalAccessException {
+    ByteBuffer record = ByteBuffer.allocate(1 << 15).order(ByteOrder.nativeOrder());
+    Map<Field, Object> expected = new HashMap<>();
+    for (Field field : NalvoDngExif.class.getFields()) {
+      expected.put(field, appendOwnValue(record, field));
+    }
+    NalvoDngExif exif = new NalvoDngExif();
+    assertTrue(Probe.copyExif(Arrays.copyOf(record.array(), record.position()), exif));
+    for (Field field : expected.keySet()) {
+      assertTrue(Objects.deepEquals(expected.get(field), field.get(exif)), field.getName());
+    }
   }
 
   @Test

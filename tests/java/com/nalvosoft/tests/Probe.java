@@ -17,5 +17,8 @@ final class Probe {
   /** By the gallery's decodeByteArray. */
   static native byte[] decode(byte[] image, int colorType, int sampleSize);
 
+  /** By copyExifInfo. False unless the bytes are as many as a CPNalvoDngExif has. */
+  static native boolean copyExif(byte[] record, Object exif);
+
   static native long heapInUse();
 }
