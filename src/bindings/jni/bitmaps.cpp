@@ -61,8 +61,9 @@ jobject createBitmap(JNIEnv* env, jint width, jint height, BitmapConfig config,
 void reconfigure(JNIEnv* env, jobject bitmap, jint width, jint height, BitmapConfig config) {
   const JavaObject object(env, bitmap);
   const PixelFormat* format = formatOf(config);
-  if (canCall(object, kReconfigure, "error reconfigure!") && format)
+  if (canCall(object, kReconfigure, "error reconfigure!") && format) {
     object.callVoid(kReconfigure, width, height, configObject(env, *format).get());
+  }
 }
 
 int recycleBitmap(JNIEnv* env, jobject bitmap) {
@@ -85,10 +86,9 @@ Local<> reuseOrCreateBitmap(JNIEnv* env, jobject offered, Size size, const Pixel
                             jobject colorSpace) {
   if (env->ExceptionCheck()) return {};
   platform::BitmapInfo info;
-  const bool suits = offered &&
-                     platform::getBitmapInfo(env, offered, info) == platform::kBitmapOk &&
-                     info.format == format.bitmapFormat &&
-                     uint64_t{info.width} * info.height >= uint64_t{size.width} * size.height;
+  const bool suits =
+      offered && platform::getBitmapInfo(env, offered, info) == platform::kBitmapOk &&
+      info.format == format.bitmapFormat && uint64_t{info.width} * info.height >= size.area();
   if (!suits) return newBitmap(env, size, format, colorSpace);
   if (Size{info.width, info.height} != size) {
     reconfigure(env, offered, static_cast<jint>(size.width), static_cast<jint>(size.height),

@@ -19,8 +19,9 @@ JavaPixels::JavaPixels(JNIEnv* env, Surface surface) : env_(env) {
     return;
   }
   locked_ = surface.object;
-  if (platform::getBitmapInfo(env, locked_, info_) == platform::kBitmapOk)
+  if (platform::getBitmapInfo(env, locked_, info_) == platform::kBitmapOk) {
     capacity_ = size_t{info_.stride} * info_.height;
+  }
 }
 
 JavaPixels::JavaPixels(JNIEnv* env, Surface surface, const Logger& log,

@@ -17,8 +17,9 @@ constexpr int nominalPixelSize(ColorType type) {
 Buffer<uint8_t> allocateLarger(CheckedSize first, CheckedSize second) {
   Buffer<uint8_t> block;
   const auto firstBytes = first.as<int32_t>(), secondBytes = second.as<int32_t>();
-  if (!firstBytes || !secondBytes || !block.allocateZeroed(std::max(*firstBytes, *secondBytes)))
+  if (!firstBytes || !secondBytes || !block.allocateZeroed(std::max(*firstBytes, *secondBytes))) {
     return {};
+  }
   return block;
 }
 

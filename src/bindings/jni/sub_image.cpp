@@ -61,8 +61,9 @@ NALVO_EXPORT int getSubImageBuffer(const uint8_t* source, uint8_t* destination, 
                                    int32_t sourceHeight, int32_t bytesPerPixel, int32_t x0,
                                    int32_t x1, int32_t y0, int32_t y1) {
   if (!source || !destination || bytesPerPixel < 1 ||
-      !edgesFit(sourceWidth, sourceHeight, x0, x1, y0, y1))
+      !edgesFit(sourceWidth, sourceHeight, x0, x1, y0, y1)) {
     return 0;
+  }
   const size_t pixelSize = bytesPerPixel;
   packRows(source, pixelSize * sourceWidth, between(x0, x1, y0, y1, pixelSize), destination);
   return 1;

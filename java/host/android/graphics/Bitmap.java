@@ -46,8 +46,10 @@ public final class Bitmap {
 
   private static int byteCount(int width, int height, Config config) {
     long pixels = (long) width * height;
-    if (width < 1 || height < 1 || pixels > (Integer.MAX_VALUE - GUARD_SIZE) / config.bytesPerPixel)
+    if (width < 1 || height < 1
+        || pixels > (Integer.MAX_VALUE - GUARD_SIZE) / config.bytesPerPixel) {
       throw new IllegalArgumentException("no bitmap of " + width + " x " + height);
+    }
     return (int) pixels * config.bytesPerPixel;
   }
 
@@ -77,8 +79,9 @@ public final class Bitmap {
 
   public void reconfigure(int width, int height, Config config) {
     if (!HostSystem.observer.allows("reconfigure", this)
-        || byteCount(width, height, config) > capacity)
+        || byteCount(width, height, config) > capacity) {
       throw new IllegalArgumentException("cannot reconfigure to " + width + " x " + height);
+    }
     this.width = width;
     this.height = height;
     this.config = config;
@@ -128,8 +131,9 @@ public final class Bitmap {
   /** Whether every lock was undone and nothing was written past the pixels. */
   public synchronized boolean isIntact() {
     for (int i = capacity; i < memory.capacity(); i++) {
-      if (memory.get(i) != GUARD)
+      if (memory.get(i) != GUARD) {
         return false;
+      }
     }
     return locks == 0;
   }
@@ -141,8 +145,9 @@ public final class Bitmap {
   }
 
   private synchronized ByteBuffer lockPixels() {
-    if (recycled || !HostSystem.observer.allows("lockPixels", this))
+    if (recycled || !HostSystem.observer.allows("lockPixels", this)) {
       return null;
+    }
     locks++;
     return memory;
   }

@@ -18,20 +18,23 @@ public final class BitmapFactory {
   private BitmapFactory() {}
 
   public static Bitmap decodeFile(String path, Options options) {
-    if (!HostSystem.observer.allows("decodeFile", options))
+    if (!HostSystem.observer.allows("decodeFile", options)) {
       return null;
+    }
     return decode(Images.read(path), options);
   }
 
   public static Bitmap decodeByteArray(byte[] data, int offset, int length, Options options) {
-    if (!HostSystem.observer.allows("decodeByteArray", options))
+    if (!HostSystem.observer.allows("decodeByteArray", options)) {
       return null;
+    }
     return decode(Images.read(data, offset, length), options);
   }
 
   private static Bitmap decode(BufferedImage image, Options options) {
-    if (image == null)
+    if (image == null) {
       return null;
+    }
     options.outWidth = image.getWidth();
     options.outHeight = image.getHeight();
     Rect whole = new Rect(0, 0, image.getWidth(), image.getHeight());

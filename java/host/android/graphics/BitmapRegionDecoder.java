@@ -26,8 +26,9 @@ public final class BitmapRegionDecoder {
   }
 
   public Bitmap decodeRegion(Rect rect, BitmapFactory.Options options) {
-    if (!HostSystem.observer.allows("decodeRegion", options, rect))
+    if (!HostSystem.observer.allows("decodeRegion", options, rect)) {
       return null;
+    }
     return Images.toBitmap(image, rect, options);
   }
 

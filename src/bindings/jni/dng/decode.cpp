@@ -43,8 +43,9 @@ constexpr IntField<int32_t> kDecodeFields[] = {
     {"rd_l", &decInfo::rd_l},       {"rd_r", &decInfo::rd_r}, {"count_nr", &decInfo::count_nr}};
 
 void writeFields(const JavaObject& options, const auto& fields, const decInfo& info) {
-  for (const auto& field : fields)
+  for (const auto& field : fields) {
     options.setInt(field.name, static_cast<jint>(info.*field.member));
+  }
 }
 
 void readFields(const JavaObject& options, const auto& fields, decInfo& info) {

@@ -80,8 +80,9 @@ void copyExifInfo(JNIEnv* env, jobject /*unused*/, jobject object, const CPNalvo
 
 void freeCPNalvoDngMetadata(CPNalvoDngMetadata* record) {
   if (!record) return;
-  if (std::exchange(record->mMakerNoteSize, 0) != 0)
+  if (std::exchange(record->mMakerNoteSize, 0) != 0) {
     std::free(std::exchange(record->mMakerNote, nullptr));
+  }
   if (std::exchange(record->iptcSize, 0) != 0) std::free(std::exchange(record->iptcBlock, nullptr));
 }
 

@@ -16,7 +16,7 @@ NALVO_EXPORT jfloat DNG_NATIVE(Psnr)(JNIEnv* env, jobject, jobject firstBitmap,
   const JavaPixels first(env, ofBitmap(firstBitmap)), second(env, ofBitmap(secondBitmap));
   if (!first.holds(ColorType::Rgba8888, size) || !second.holds(ColorType::Rgba8888, size)) return 0;
 
-  const size_t count = size_t{size.width} * size.height;
+  const size_t count = size.area();
   uint64_t squares = 0;
   for (size_t pixel = 0; pixel < count * kPixelSize; pixel += kPixelSize) {
     for (size_t color = pixel; color < pixel + kColors; ++color) {

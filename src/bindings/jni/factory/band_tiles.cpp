@@ -53,15 +53,16 @@ class BandImage {
   }
 
  private:
-  uint8_t* chroma() const { return data() + size_t{size_.width} * size_.height; }
+  uint8_t* chroma() const { return data() + size_.area(); }
 
   void copyColumns(size_t left, size_t columns, uint8_t* tile) const {
     const size_t unit = type_ == ColorType::Nv12 ? 1 : packedPixelSize(type_);
     tile =
         packRows(data(), size_.width * unit, {left * unit, 0, columns * unit, size_.height}, tile);
-    if (type_ == ColorType::Nv12)
+    if (type_ == ColorType::Nv12) {
       packRows(chroma(), roundUp(size_.width, 2), {left, 0, roundUp(columns, 2), size_.height / 2},
                tile);
+    }
   }
 
   ColorType type_;

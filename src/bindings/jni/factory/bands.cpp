@@ -75,8 +75,9 @@ jint decodePlainBand(JNIEnv* env, jlong handle, Surface out, jint bufferRows,
     return job.keepAlive(NALVO_BAND_FAILED);
   }
   const Size size = sizeFromJava(band.width, band.height);
-  if (band.rows < 1 || !pixels.holds(bytesNeeded(bandColorType(*job), size, needed.rows)))
+  if (band.rows < 1 || !pixels.holds(bytesNeeded(bandColorType(*job), size, needed.rows))) {
     return job.keepAlive(NALVO_BAND_FAILED);
+  }
 
   const jint result = NALVODRUV_DecodeJPEGIter(job.get(), pixels.data(), size.width, size.height,
                                                band.mode, band.rows);
@@ -99,10 +100,12 @@ jint decodeMarginBand(JNIEnv* env, jlong handle, Surface out, MarginBand band) {
     return job.keepAlive(NALVO_BAND_FAILED);
   }
   const ColorType type = bandColorType(*job);
-  if (!band.hasSoundRows() || !pixels.holds(type, band.sizeWithMargins(type)))
+  if (!band.hasSoundRows() || !pixels.holds(type, band.sizeWithMargins(type))) {
     return job.keepAlive(NALVO_BAND_FAILED);
-  if (band.choosesDecoder && !job->midPoints.slots[0])
+  }
+  if (band.choosesDecoder && !job->midPoints.slots[0]) {
     kDecoderLog.print("4BDX useMIDPoint is null");
+  }
 
   const jint result = band.decode(*job, pixels.data());
   const bool leavesMap = result == NALVO_BAND_DONE && (band.mode & NALVO_BAND_KEEP_REGION_MAP);

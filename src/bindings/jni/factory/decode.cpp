@@ -48,8 +48,7 @@ bool decodeAndTurn(const DecodeCall& call, const JavaPixels& pixels, Size size, 
   // The PNG decoder either samples or resizes, and only a sample size of 1 makes it resize.
   const bool resizesPng = call.image().type() == ImageType::Png && settings.requestsSize();
   const jint sampleSize = resizesPng ? 1 : settings.sampleSize;
-  const bool parallel =
-      call.source().isFile() || repaysThreads(uint64_t{size.width} * size.height, sampleSize);
+  const bool parallel = call.source().isFile() || repaysThreads(size.area(), sampleSize);
   return pixels.holds(settings.colorType, size) &&
          call.image().decode(pixels.data(), size, sampleSize, parallel) &&
          turn(pixels.data(), size, settings.colorType, rotation);
@@ -109,11 +108,13 @@ jobject decodeToBitmap(const JavaSource& source, jobject options, bool oriented)
   if (!call.open({.toBitmap = true, .oriented = oriented})) return nullptr;
   const Rotation rotation = reportImage(call);
   const Size size = outputSize(call);
-  if (belongsToPlatform(call.image().location(), factsOf(call.image())))
+  if (belongsToPlatform(call.image().location(), factsOf(call.image()))) {
     return decodeThroughPlatform(call, size, rotation);
+  }
 
-  if (!isAcceptedSide(size.width) || !isAcceptedSide(size.height))
+  if (!isAcceptedSide(size.width) || !isAcceptedSide(size.height)) {
     return kDecoderLog.failPrinting(nullptr, kBadOutputSize);
+  }
   return call.decodeToNewBitmap(size.turned(rotation), [&](const JavaPixels& pixels) {
     return decodeAndTurn(call, pixels, size, rotation);
   });

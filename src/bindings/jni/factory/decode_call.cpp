@@ -59,8 +59,9 @@ bool DecodeCall::openImage() {
 }
 
 bool DecodeCall::open(DecodeForm form, bool hasOutput) {
-  if (source_.isNull() || !options_.get() || !hasOutput)
+  if (source_.isNull() || !options_.get() || !hasOutput) {
     return kDecoderLog.failPrinting(false, "parameter is null");
+  }
   if (!readSettings(form) || !openImage()) return false;
 
   const ImageType type = image_.type();
@@ -69,8 +70,9 @@ bool DecodeCall::open(DecodeForm form, bool hasOutput) {
     options_.setMimeType(type);
     return false;
   }
-  if (form.jpegOnly ? type != ImageType::Jpeg : type == ImageType::Unknown)
+  if (form.jpegOnly ? type != ImageType::Jpeg : type == ImageType::Unknown) {
     return kDecoderLog.failPrinting(false, "not supported file type");
+  }
   return !image_.size().empty() || kDecoderLog.failPrinting(false, "not supported image size");
 }
 

@@ -43,16 +43,16 @@ bool transform(Picture& picture, ColorType type, Size size, const Resize& resize
   constexpr int kSite = 4182;
   Buffer<uint8_t> block;
   const auto bytes = imageByteCount(type, size.width, size.height).as<int32_t>();
-  if (!bytes || !block.allocateZeroed(*bytes))
+  if (!bytes || !block.allocateZeroed(*bytes)) {
     return kDecoderLog.failPrinting(false, noMemory, resize.function, kSite, bytes.value_or(-1));
+  }
   write(block.data());
   picture = {block.data(), size, type, std::move(block)};
   return true;
 }
 
 void expandRgb565(const Picture& picture, uint8_t* rgba) {
-  const size_t count = size_t{picture.size.width} * picture.size.height;
-  for (size_t index = 0; index < count; ++index, rgba += 4) {
+  for (size_t index = 0; index < picture.size.area(); ++index, rgba += 4) {
     const uint32_t pixel = loadLe16(picture.pixels + 2 * index);
     const uint32_t red = pixel >> 11, green = pixel >> 5 & 0x3F, blue = pixel & 0x1F;
     rgba[0] = red << 3 | red >> 2;
@@ -70,9 +70,7 @@ api::ResizeMode modeOrDefault(jint mode) {
 bool applyResize(Picture& picture, const Resize& resize) {
   const Size from = resize.source.value_or(picture.size);
   const Size to = sizeFromJava(resize.width, resize.height);
-  if (from.empty() || to.empty() || from.width > picture.size.width ||
-      from.height > picture.size.height)
-    return false;
+  if (from.empty() || to.empty() || !from.fitsIn(picture.size)) return false;
   if (from == to) return true;
 
   picture.size = from;
@@ -83,11 +81,15 @@ bool applyResize(Picture& picture, const Resize& resize) {
   const auto scale = [&](uint8_t* target) {
     api::resize(modeOrDefault(resize.mode), picture.type, picture.pixels, from, target, to);
   };
-  return (picture.type != ColorType::Rgb565 ||
-          transform(picture, ColorType::Rgba8888, from, resize, kNoConversionBlock, expand)) &&
-         (!resize.source ||
-          transform(picture, ColorType::Nv21, from, resize, kNoConversionBlock, toNv21)) &&
-         transform(picture, picture.type, to, resize, kNoResizeBlock, scale);
+  if (picture.type == ColorType::Rgb565 &&
+      !transform(picture, ColorType::Rgba8888, from, resize, kNoConversionBlock, expand)) {
+    return false;
+  }
+  if (resize.source &&
+      !transform(picture, ColorType::Nv21, from, resize, kNoConversionBlock, toNv21)) {
+    return false;
+  }
+  return transform(picture, picture.type, to, resize, kNoResizeBlock, scale);
 }
 
 // The encoder may replace its block, which a Java array cannot be.
@@ -109,8 +111,9 @@ jint encode(const Picture& picture, Destination to, jint quality, const CodecOpt
   raw.pixels = const_cast<uint8_t*>(picture.pixels);
   raw.colorType = static_cast<int32_t>(picture.type);
   raw.optimalHuffman = optimalHuffman;
-  if (options.has("mExifHandle", kLongType))
+  if (options.has("mExifHandle", kLongType)) {
     raw.exif = fromJava<const ExifInfo>(options.getLong("mExifHandle"));
+  }
 
   if (to.array) return encodeToArray(options.env(), raw, to.array, quality);
   const PinnedText path(options.env(), to.path);
@@ -119,23 +122,26 @@ jint encode(const Picture& picture, Destination to, jint quality, const CodecOpt
 
 jint encodeBitmap(JNIEnv* env, jobject bitmap, Destination to, jint quality, jobject optionObject,
                   std::optional<Resize> resize = {}) {
-  if (!bitmap || (!to.path && !to.array))
+  if (!bitmap || (!to.path && !to.array)) {
     return kDecoderLog.failPrinting(0, "fail to load bitmap or filename");
+  }
   if (resize && (resize->width == 0 || resize->height == 0)) {
     return kDecoderLog.failPrinting(0, "resize width : %d, height : %d", resize->width,
                                     resize->height);
   }
   platform::BitmapInfo info;
-  if (const int error = platform::getBitmapInfo(env, bitmap, info); error != platform::kBitmapOk)
+  if (const int error = platform::getBitmapInfo(env, bitmap, info); error != platform::kBitmapOk) {
     return kDecoderLog.failPrinting(0, "fail to get android bitmap info=%d", error);
+  }
   const PixelFormat* format = formatOf(info.format);
   const CodecOptions options(env, optionObject);
   if (!format || (optionObject && !options.check("Illegal option object"))) return 0;
 
   const JavaPixels pixels(env, ofBitmap(bitmap), kDecoderLog, kPlainAccess);
   Picture picture{pixels.data(), {info.width, info.height}, format->colorType};
-  if (!pixels.holds(picture.type, picture.size) || (resize && !applyResize(picture, *resize)))
+  if (!pixels.holds(picture.type, picture.size) || (resize && !applyResize(picture, *resize))) {
     return 0;
+  }
   const bool optimize =
       options.has("inOptimizeCoding", kIntType) && options.getInt("inOptimizeCoding") != 0;
   return encode(picture, to, quality, options, optimize);

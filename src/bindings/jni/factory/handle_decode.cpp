@@ -25,7 +25,7 @@ struct WholeDecode {
       case Threads::UnlessStronglyReduced:
         return isMildReduction(image, size);
       case Threads::BySampledSides:
-        return repaysThreads(uint64_t{sampled.width} * sampled.height, sampleSize);
+        return repaysThreads(sampled.area(), sampleSize);
       case Threads::BySampledArea:
         return repaysThreads(uint64_t{sampled.width} * image.height / sampleSize, sampleSize);
       default:
@@ -99,10 +99,12 @@ NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env,
 
   const WholeDecode decode{sizeFromJava(width, height), sampleSize, Threads::BySampledArea};
   Buffer<uint8_t> block = allocateNativeImage(colorTypeOf(*job), decode.size);
-  if (!block)
+  if (!block) {
     return kDecoderLog.failPrinting(0, "DecodeJPEGThumbnailToNativeBuffer : Out of memory.");
-  if (colorTypeOf(*job) == ColorType::Nv12)
-    std::fill(block.begin() + size_t{decode.size.width} * height, block.end(), kNeutralChroma);
+  }
+  if (colorTypeOf(*job) == ColorType::Nv12) {
+    std::fill(block.begin() + decode.size.area(), block.end(), kNeutralChroma);
+  }
   if (!decode.run(*job, block.data())) return 0;
   buffers[0] = toJava(block.release());
   return 1;

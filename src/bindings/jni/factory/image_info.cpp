@@ -55,8 +55,9 @@ jint reportImageInfo(const JavaSource& source, jobject optionObject, Accept acce
   api::OpenedImage image;
   if (source.isNull() || !options.check(kWrongClass) || !options.require(kSizeFields) ||
       (setsOutSize && !options.require(kOutSizeFields)) || !options.require(kMimeTypeField) ||
-      !probe(image, source, accept))
+      !probe(image, source, accept)) {
     return 0;
+  }
   options.setImageSize(image.size());
   if (setsOutSize) setOutSize(options, image.size());
   options.setMimeType(image.type());
@@ -66,8 +67,9 @@ jint reportImageInfo(const JavaSource& source, jobject optionObject, Accept acce
 jint createDecodeHandle(const JavaSource& source, jobject optionObject, bool readsFileWhole) {
   const CodecOptions options(source.env(), optionObject);
   if (source.isNull() || !options.check(kWrongClass) || !options.require(kHandleFields) ||
-      !isReadable(source))
+      !isReadable(source)) {
     return 0;
+  }
   Buffer<uint8_t> copy = source.copyBytes();
   if (!source.isFile() && !copy) return kDecoderLog.failPrinting(0, "fail to make byte buffer");
 
@@ -76,8 +78,9 @@ jint createDecodeHandle(const JavaSource& source, jobject optionObject, bool rea
   const uint32_t bits = options.getInt("inDecodeFromOption") | NALVO_OPTION_HANDLE;
   api::OpenedImage image;
   if (!wasOpened(readsFileWhole ? image.open(location, colorType, bits)
-                                : image.openInPlace(location, colorType, bits)))
+                                : image.openInPlace(location, colorType, bits))) {
     return 0;
+  }
 
   const bool accepted = isAccepted(source, image.type(), image.size(), Accept::AnyImage);
   const DecInfo* job = accepted ? publishJob(source.env(), image, std::move(copy)) : nullptr;

@@ -30,8 +30,9 @@ struct MarginBand {
 
   // Returns a NALVO_BAND_ result.
   jint decode(DecInfo& job, void* pixels) const {
-    if (!choosesDecoder)
+    if (!choosesDecoder) {
       return NALVODRUV_DecodeJPEGIter4BDX(&job, pixels, image.width, image.height, mode, rows);
+    }
     if (index < 0 || index > job.midPoints.count + 1) return NALVO_BAND_FAILED;
     return NALVODRUV_DecodeJPEGMidpIter4BDX(&job, pixels, image.width, image.height, mode, index,
                                             rows);

@@ -50,8 +50,9 @@ bool loadMidPoints(DecInfo& job, const PinnedBytes& array, jint offset) {
   resetSlots(job, count);
   for (jint index = 0; index < job.midPoints.count; ++index) {
     const jbyte* record = array.data() + offset + recordOffset(index);
-    if (std::all_of(record, record + sizeof(MidPoint), [](jbyte byte) { return byte == 0; }))
+    if (std::all_of(record, record + sizeof(MidPoint), [](jbyte byte) { return byte == 0; })) {
       continue;
+    }
     MidPoint* slot = job.midPoints.slots[index] = allocateRecord<MidPoint>().release();
     if (!slot) return false;
     *slot = loadUnaligned<MidPoint>(record);

@@ -14,7 +14,8 @@ constexpr bool repaysThreads(uint64_t outputPixels, int32_t sampleSize) {
   return sampleSize <= kLargestSampleSize && outputPixels >= kFewestPixels;
 }
 
-// Whether the output has more than 1/64 of the image's pixels. The products wrap.
+// Whether the output has more than 1/64 of the image's pixels. The products wrap at 32 bits, which
+// can only change the number of threads.
 constexpr bool isMildReduction(Size image, Size output) {
   return image.width * image.height < output.width * output.height * 64;
 }

@@ -6,11 +6,11 @@ namespace nalvo::jni {
 namespace {
 
 jint parseMetadata(const JavaSource& source, jobject metadataObject) {
+  if (!source) return 0;
   DngMetaInfo info{};
-  const bool parsed =
-      source && 1 == (source.isFile() ? NxParseMetadata(source.path(), &info)
-                                      : NxParseMetadataBA(source.bytes(), source.length(), &info));
-  if (!parsed) return 0;
+  const int result = source.isFile() ? NxParseMetadata(source.path(), &info)
+                                     : NxParseMetadataBA(source.bytes(), source.length(), &info);
+  if (result != 1) return 0;
   const JavaObject metadata(source.env(), metadataObject);
   if (!metadata.has("make", kStringType)) return 1;
   metadata.setText("make", textIn(info.make));
@@ -30,8 +30,9 @@ NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodePreview)(JNIEnv* env, jobject, j
   const PinnedText path(env, pathString);
   Size size;
   if (!path || api::probeImage({path.get()}, size) != ImageType::Unknown ||
-      NxParseDNGPreview_FileName(path.get(), &size.width, &size.height) != 1)
+      NxParseDNGPreview_FileName(path.get(), &size.width, &size.height) != 1) {
     return nullptr;
+  }
 
   Local<> bitmap = newBitmap(env, size, kRgba8888Format);
   if (!bitmap) {

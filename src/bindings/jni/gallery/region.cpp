@@ -115,8 +115,9 @@ NALVO_EXPORT jobject GALLERY_REGION_NATIVE(nativeDecodeRegion)(JNIEnv* env, jobj
   RegionDecoderHandle* decoder = liveDecoders.find(handle);
   if (!decoder || !rect || !optionObject) return nullptr;
   const JavaObject options(env, optionObject);
-  if (!options.isInstanceOf(kPlatformOptionsClass))
+  if (!options.isInstanceOf(kPlatformOptionsClass)) {
     return options ? kLog.failPrinting(nullptr, "Illegal option object") : nullptr;
+  }
   const BitmapRequest wanted(options);
   if (!wanted.config) return nullptr;
   if (!isPlatform(*decoder)) return decodeInLibrary(*decoder, {env, rect}, wanted);

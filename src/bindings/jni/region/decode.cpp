@@ -62,8 +62,9 @@ void aimAt(DecInfo& job, const Region& region) {
 
 jint decodeJpeg(DecInfo& job, void* pixels, const Region& region, Overhang overhang) {
   const auto [x, y, width, height, config, sampleSize] = region;
-  if (overhang == Overhang::Clipped)
+  if (overhang == Overhang::Clipped) {
     return DoDecodeRegionEx(pixels, &job, x, y, width, height, config, sampleSize);
+  }
   aimAt(job, region);
   const Size scaled = scaledSize(job, region);
   return NALVODRUV_DecodeRegion(&job, pixels, scaled.width, scaled.height, region.packedOrigin(),
@@ -89,8 +90,9 @@ jint decodePngToBitmap(JNIEnv* env, jobject bitmap, jlong handle, const Region& 
   const ColorType type = config == NALVO_REGION_RGB565 ? ColorType::Rgb565 : ColorType::Rgba8888;
   if (!pixels.holds(type, api::sampledRoundingDown(region.size(), sampleSize))) return kRefused;
 
-  if (overhang == Overhang::Clipped)
+  if (overhang == Overhang::Clipped) {
     return DoDecodeRegionPNGEx(pixels.data(), index, x, y, width, height, config, sampleSize);
+  }
   const bool decoded = onDecodeNPNGSubset(index, pixels.data(), region.packedOrigin(),
                                           region.packedSize(), sampleSize);
   return decoded ? 0 : kRefused;
@@ -117,8 +119,9 @@ jobject decodeByDelegate(JNIEnv* env, void* decoder, const Region& region,
 jobject decodeToNewBitmap(JNIEnv* env, jlong handle, const Region& region, Overhang overhang) {
   const PixelFormat* format = formatOf(region.colorType());
   if (!format) return nullptr;
-  if (void* decoder = findPlatformDecoder(handle))
+  if (void* decoder = findPlatformDecoder(handle)) {
     return decodeByDelegate(env, decoder, region, *format);
+  }
   if (!canDecode(findJpegJob(handle), region, overhang)) return nullptr;
   Local<> bitmap = newBitmap(env, region.size(), *format);
   const bool decoded = decodeJpegToBitmap(env, bitmap.get(), handle, region, overhang) == 1;
@@ -127,8 +130,9 @@ jobject decodeToNewBitmap(JNIEnv* env, jlong handle, const Region& region, Overh
 
 Buffer<uint8_t> convertToI420(const Buffer<uint8_t>& rgba, Size size) {
   Buffer<uint8_t> planes;
-  if (planes.allocate(imageByteCount(ColorType::I420, size.width, size.height)))
+  if (planes.allocate(imageByteCount(ColorType::I420, size.width, size.height))) {
     argb88882Yuv420p(planes.data(), rgba.data(), size.width, size.height);
+  }
   return planes;
 }
 
@@ -137,8 +141,9 @@ jint decodeToNativeBuffer(JNIEnv* env, const char* function, jlongArray bufferAr
   DecInfo* job = findJpegJob(handle);
   if (!bufferArray || !job) return 0;
   const PinnedLongs buffers(env, bufferArray);
-  if (!buffers.holds(1))
+  if (!buffers.holds(1)) {
     return kDecoderLog.failPrinting(0, "%s : nativeHandleArray is wrong !", function);
+  }
   Buffer<uint8_t> block = allocateNativeImage(region.colorType(), region.size());
   if (!block) return 0;
 

@@ -85,14 +85,16 @@ Opened openInLibrary(const JavaSource& source, const CodecOptions& options) {
   if (!source.isFile() && !copy) return {};
   const Location location = copy ? Location{copy.data(), source.length()} : source.location();
   api::OpenedImage image;
-  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != api::OpenedImage::Result::Opened)
+  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != api::OpenedImage::Result::Opened) {
     return kDecoderLog.failPrinting(Opened{}, "Can't Create DecInfo");
+  }
 
   const ImageType type = image.type();
   const Size size = image.size();
   if ((type != ImageType::Jpeg && type != ImageType::Png) || size.width < kSmallestSide ||
-      size.height < kSmallestSide)
+      size.height < kSmallestSide) {
     return kDecoderLog.failPrinting(Opened{}, "Image File is not JPEG\n");
+  }
   setOutSize(options, size);
   return type == ImageType::Png ? openPng(location, std::move(copy))
                                 : openJpeg(image, std::move(copy), options);
@@ -104,8 +106,9 @@ jobject openInstance(const JavaSource& source, jobject optionObject) {
   Local<> instance = newInstanceObject(env, /*needsType=*/true, /*logs=*/source.isFile());
   const CodecOptions options(env, optionObject);
   if (!instance || !options.check("Illegal option object") ||
-      !options.require(kDecodeHandleField) || !options.require(kOutSizeFields))
+      !options.require(kDecodeHandleField) || !options.require(kOutSizeFields)) {
     return nullptr;
+  }
 
   const ImageFacts facts = platformManagesColor() ? probeFacts(source.location()) : ImageFacts{};
   const Opened opened = belongsToPlatform(source.location(), facts)
@@ -120,8 +123,9 @@ jobject openInstance(const JavaSource& source, jobject optionObject) {
 
 jint askSide(JNIEnv* env, jlong handle, uint32_t DecInfo::*side,
              jint (PlatformRegionDecoder::*platformSide)() const) {
-  if (void* decoder = findPlatformDecoder(handle))
+  if (void* decoder = findPlatformDecoder(handle)) {
     return (PlatformRegionDecoder(env, decoder).*platformSide)();
+  }
   const DecInfo* job = findJob(handle);
   return job ? static_cast<jint>(job->*side) : kDecoderLog.failPrinting(0, kIllegalHandle);
 }

@@ -15,8 +15,9 @@ uint8_t weigh(const uint8_t* pixel, int red, int green, int blue, int offset) {
 void argb88882Yuv420p(uint8_t* out, const uint8_t* rgba, int32_t width, int32_t height) {
   if (!out || !rgba || width < 1 || height < 1) return;
   const size_t columns = width, rows = height;
-  for (size_t index = 0; index < columns * rows; ++index)
+  for (size_t index = 0; index < columns * rows; ++index) {
     out[index] = weigh(rgba + 4 * index, 66, 129, 25, 16);
+  }
 
   uint8_t* u = out + columns * rows;
   uint8_t* v = u + nalvo::ceilDiv(columns, 2) * nalvo::ceilDiv(rows, 2);

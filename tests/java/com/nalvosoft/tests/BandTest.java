@@ -64,8 +64,9 @@ class BandTest extends Harness {
     byte[] expected = Probe.decode(ODD_JPEG.bytes(), colorType, 1);
     long handle = prepared(ODD_JPEG, colorType);
     ByteBuffer out = buffer(expected.length);
-    while (DecodeJPEGFromFileIterToBuffer(handle, out, 75, 101, 75, 0, 16) == MORE)
+    while (DecodeJPEGFromFileIterToBuffer(handle, out, 75, 101, 75, 0, 16) == MORE) {
       out = buffer(expected.length).put(out).clear();
+    }
     assertArrayEquals(expected, pixels(out));
   }
 
@@ -78,8 +79,9 @@ class BandTest extends Harness {
         -> margins ? DecodeJPEGFromFileIter4BDXToBuffer(handle, out, 0, 101, 75, 1, 16)
                    : DecodeJPEGFromFileIterToBuffer(handle, out, 16, 101, 75, 1, 16);
     assertEquals(0, decode.applyAsInt(buffer(size - 1)));
-    for (int result : ints(MORE, MORE, MORE, MORE, DONE))
+    for (int result : ints(MORE, MORE, MORE, MORE, DONE)) {
       assertEquals(result, decode.applyAsInt(buffer(size)));
+    }
   }
 
   @Test
@@ -128,9 +130,10 @@ class BandTest extends Harness {
       assertEquals(top == 0 ? MORE : DONE,
           DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 160, 120, tiles, 40, 64, 0));
       byte[] band = withMargins(JPEG, top, 64);
-      for (int i = 0; i < tiles.length; i++)
+      for (int i = 0; i < tiles.length; i++) {
         assertArrayEquals(crop(band, 160, 4, columns[i][0], 0, columns[i][1], 66),
             consume(tiles[i], columns[i][1] * 66 * 4));
+      }
     }
     assertArrayEquals(JPEG.rgba(), consume(whole, 160 * 120 * 4));
     assertTrue(wasAlive(handle));
@@ -149,9 +152,10 @@ class BandTest extends Harness {
           DecodeJPEGFromFileIter4BDXToNativeBufferArray(handle, 1, 101, 75, tiles, 50, 16, 0));
       recycleNativeBuffer(tiles[0]);
       byte[] last = consume(tiles[1], 53 * 20 + 54 * 10);
-      if (top > 0)
+      if (top > 0) {
         assertArrayEquals(
             join(crop(image, 101, 1, 48, 14, 53, 20), crop(chroma, 102, 1, 48, 7, 54, 10)), last);
+      }
     }
     assertEquals(MORE, AbortJPEGFromFileIter(handle));
   }
@@ -172,8 +176,9 @@ class BandTest extends Harness {
     byte[] saved = savedMidPoints(image, count), stored = join(new byte[9], saved);
     assertEquals(count, GetMidPointCount(stored, 9));
     assertEquals(1, GetMidpoint(stored));
-    if (count == 5)
+    if (count == 5) {
       assertArrayEquals(new byte[RECORD], Arrays.copyOfRange(saved, 4 + 4 * RECORD, saved.length));
+    }
 
     int width = image.width, height = image.height, used = Math.min(count, 4);
     long handle = handle(image);

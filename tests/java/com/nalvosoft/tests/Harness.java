@@ -35,8 +35,9 @@ abstract class Harness {
   void watchThePlatform() {
     setApiLevel(27);
     HostSystem.observer = (method, arguments) -> {
-      if (method.equals("createBitmap"))
+      if (method.equals("createBitmap")) {
         bitmaps.add((Bitmap) arguments[0]);
+      }
       calls.put(method, arguments);
       return hooks.getOrDefault(method, () -> true).getAsBoolean();
     };
@@ -146,9 +147,10 @@ abstract class Harness {
     int height = image.length / size / width;
     byte[] turned = new byte[image.length];
     for (int y = 0; y < height; y++) {
-      for (int x = 0; x < width; x++)
+      for (int x = 0; x < width; x++) {
         System.arraycopy(
             image, (y * width + x) * size, turned, (x * height + height - 1 - y) * size, size);
+      }
     }
     return turned;
   }

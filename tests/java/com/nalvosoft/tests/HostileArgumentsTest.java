@@ -64,12 +64,14 @@ class HostileArgumentsTest extends Harness {
       numbers = ints(1, anyOf(16, 32, image.height), anyOf(NUMBERS), anyOf(0, 2, image.width));
       Class<?>[] types = method.getParameterTypes();
       handle = List.of(types).contains(long.class) ? anyHandle(method.getDeclaringClass()) : 0;
-      if (random.nextInt(12) == 0)
+      if (random.nextInt(12) == 0) {
         end(handle);
+      }
       Object[] arguments = new Object[types.length];
       for (int i = 0; i < types.length; i++) arguments[i] = anyArgument(method, types[i]);
-      if (random.nextInt(4) > 0)
+      if (random.nextInt(4) > 0) {
         makeRangeSound(types, arguments);
+      }
       try {
         method.invoke(null, arguments);
       } catch (InvocationTargetException thrown) {
@@ -86,8 +88,9 @@ class HostileArgumentsTest extends Harness {
   /** The first number after the image's array is its length, or the first two are its range. */
   void makeRangeSound(Class<?>[] types, Object[] arguments) {
     int first = List.of(types).indexOf(int.class);
-    if (types[0] != byte[].class || first < 0)
+    if (types[0] != byte[].class || first < 0) {
       return;
+    }
     boolean hasOffset = first + 1 < types.length && types[first + 1] == int.class;
     arguments[first] = 0;
     arguments[hasOffset ? first + 1 : first] = image.length();
@@ -118,8 +121,9 @@ class HostileArgumentsTest extends Harness {
   NalvoDngOptions anyDngOptions() throws IllegalAccessException {
     NalvoDngOptions options = new NalvoDngOptions();
     for (Field field : NalvoDngOptions.class.getFields()) {
-      if (field.getType() == int.class&& random.nextBoolean())
+      if (field.getType() == int.class&& random.nextBoolean()) {
         field.setInt(options, anyNumber());
+      }
     }
     options.width = anyOf(88, anyNumber());
     options.height = anyOf(60, anyNumber());
@@ -128,8 +132,9 @@ class HostileArgumentsTest extends Harness {
   }
 
   long anyHandle(Class<?> owner) {
-    if (owner == NalvoCodecRegionDecoder.class)
+    if (owner == NalvoCodecRegionDecoder.class) {
       return NalvoCodecRegionDecoder.nativeNewInstance(image.path(), null);
+    }
     if (random.nextInt(4) < (owner == NalvoBitmapFactory.class ? 1 : 3)) {
       NalvoBitmapRegionDecoderInternal regions =
           NalvoBitmapRegionDecoderNative.nativeNewInstance(image.path(), null, options());
@@ -137,8 +142,9 @@ class HostileArgumentsTest extends Harness {
     }
     Options options = anyOptions();
     NalvoBitmapFactory.nativeCreateDecFileInfo(image.path(), options, anyOf(0, 1));
-    if (random.nextBoolean())
+    if (random.nextBoolean()) {
       NalvoBitmapFactory.PrepareJPEGFromFileIter(options.mDecodeHandle, numbers[1], numbers[1]);
+    }
     return options.mDecodeHandle;
   }
 
@@ -150,27 +156,37 @@ class HostileArgumentsTest extends Harness {
 
   Object anyArgument(Method method, Class<?> type) throws IllegalAccessException {
     boolean encodes = method.getName().contains("Encode");
-    if (type == int.class)
+    if (type == int.class) {
       return anyNumber();
-    if (type == long.class)
+    }
+    if (type == long.class) {
       return handle;
-    if (random.nextInt(12) == 0)
+    }
+    if (random.nextInt(12) == 0) {
       return null;
-    if (type == String.class)
+    }
+    if (type == String.class) {
       return encodes ? "hostile.jpg" : image.path();
-    if (type == byte[].class)
+    }
+    if (type == byte[].class) {
       return Arrays.copyOf(image.bytes(), anyOf(image.length(), image.length(), 3, 0));
-    if (type.isArray())
+    }
+    if (type.isArray()) {
       return Array.newInstance(
           type.getComponentType(), anyOf(0, 1, 3, type == double[].class ? 256 : 2, 256));
-    if (type == Bitmap.class)
+    }
+    if (type == Bitmap.class) {
       return anyBitmap();
-    if (type == ByteBuffer.class)
+    }
+    if (type == ByteBuffer.class) {
       return random.nextInt(12) == 0 ? ByteBuffer.allocate(9999) : anyBitmap().pixels().slice();
-    if (type == Options.class)
+    }
+    if (type == Options.class) {
       return anyOptions();
-    if (type == Rect.class)
+    }
+    if (type == Rect.class) {
       return new Rect(anyNumber(), anyNumber(), anyNumber(), anyNumber());
+    }
     if (type == BitmapFactory.Options.class) {
       BitmapFactory.Options options = platformOptions(anyOf(RGBA, RGB565), anyNumber());
       options.inBitmap = random.nextBoolean() ? anyBitmap() : null;

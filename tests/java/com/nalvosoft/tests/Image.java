@@ -56,8 +56,9 @@ enum Image {
 
   byte[] bytes() {
     try {
-      if (bytes == null)
+      if (bytes == null) {
         Files.write(file(), bytes = make());
+      }
       return bytes.clone();
     } catch (IOException | InterruptedException failure) {
       throw new AssertionError(failure);
@@ -84,8 +85,9 @@ enum Image {
     Process process = builder.start();
     byte[] output = process.getInputStream().readAllBytes();
     String complaint = new String(process.getErrorStream().readAllBytes());
-    if (process.waitFor() != 0 || !complaint.isEmpty())
+    if (process.waitFor() != 0 || !complaint.isEmpty()) {
       throw new IOException(complaint);
+    }
     return output;
   }
 
@@ -94,22 +96,39 @@ enum Image {
   }
 
   private byte[] make() throws IOException, InterruptedException {
-    return switch (this) {
-      case JPEG, ODD_JPEG, LARGE_JPEG -> cjpeg("-baseline");
-      case PROGRESSIVE -> cjpeg("-progressive");
-      case TURNED_90 -> withOrientation(JPEG, 6);
-      case TURNED_180 -> withOrientation(JPEG, 3);
-      case TURNED_270 -> withOrientation(JPEG, 8);
-      case ICC_JPEG -> withProfile(JPEG);
-      case ICC_TURNED_90 -> withProfile(TURNED_90);
-      case ICC_PROGRESSIVE -> withProfile(PROGRESSIVE);
-      case PNG, NARROW_PNG -> scene("png", BufferedImage.TYPE_INT_RGB);
-      case ICC_PNG -> pngWithProfile();
-      case GIF -> scene("gif", BufferedImage.TYPE_BYTE_INDEXED);
-      case BMP -> scene("bmp", BufferedImage.TYPE_INT_RGB);
-      case WBMP -> scene("wbmp", BufferedImage.TYPE_BYTE_BINARY);
-      case CAMERA, OVERHANGING -> Files.readAllBytes(file());
-    };
+    switch (this) {
+      case JPEG:
+      case ODD_JPEG:
+      case LARGE_JPEG:
+        return cjpeg("-baseline");
+      case PROGRESSIVE:
+        return cjpeg("-progressive");
+      case TURNED_90:
+        return withOrientation(JPEG, 6);
+      case TURNED_180:
+        return withOrientation(JPEG, 3);
+      case TURNED_270:
+        return withOrientation(JPEG, 8);
+      case ICC_JPEG:
+        return withProfile(JPEG);
+      case ICC_TURNED_90:
+        return withProfile(TURNED_90);
+      case ICC_PROGRESSIVE:
+        return withProfile(PROGRESSIVE);
+      case PNG:
+      case NARROW_PNG:
+        return scene("png", BufferedImage.TYPE_INT_RGB);
+      case ICC_PNG:
+        return pngWithProfile();
+      case GIF:
+        return scene("gif", BufferedImage.TYPE_BYTE_INDEXED);
+      case BMP:
+        return scene("bmp", BufferedImage.TYPE_INT_RGB);
+      case WBMP:
+        return scene("wbmp", BufferedImage.TYPE_BYTE_BINARY);
+      default:
+        return Files.readAllBytes(file());
+    }
   }
 
   /** Gradients and waves with no symmetry. */
@@ -177,6 +196,6 @@ enum Image {
   static byte[] join(byte[]... parts) {
     ByteArrayOutputStream out = new ByteArrayOutputStream();
     for (byte[] part : parts) out.writeBytes(part);
-        return out.toByteArray();
-    }
+    return out.toByteArray();
   }
+}

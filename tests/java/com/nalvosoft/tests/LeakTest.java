@@ -85,8 +85,9 @@ class LeakTest extends Harness {
       for (int round = 0; round < ROUNDS; round++) life.accept(out);
       Probe.takeLog();
       long growth = Probe.heapInUse() - before;
-      if (Math.abs(growth) < ROUNDS && new File("/proc/self/fd").list().length == files)
+      if (Math.abs(growth) < ROUNDS && new File("/proc/self/fd").list().length == files) {
         return;
+      }
     }
     fail("every batch left something behind");
   }

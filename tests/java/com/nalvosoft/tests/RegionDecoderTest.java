@@ -73,8 +73,9 @@ class RegionDecoderTest extends Harness {
                           v = new ByteArrayOutputStream();
     for (int i = 0; i < width * height; i++) {
       y.write(weigh(rgba, i, 66, 129, 25, 16));
-      if (i / width % 2 != 0 || i % width % 2 != 0)
+      if (i / width % 2 != 0 || i % width % 2 != 0) {
         continue;
+      }
       u.write(weigh(rgba, i, -38, -74, 112, 128));
       v.write(weigh(rgba, i, 112, -94, -18, 128));
     }
