@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/memory.h"
 #include "dng/base/buffer_size.h"
 
 namespace nalvo::dng {
@@ -16,15 +15,21 @@ NalvoDngPoint sizeOf(const NalvoDngRect& area) {
 
 }  // namespace
 
-NalvoDngImage::NalvoDngImage(const NalvoDngRect& bounds, uint32_t planes, PixelType pixelType) {
+NalvoDngImage::NalvoDngImage(const NalvoDngRect& bounds, uint32_t planes, PixelType pixelType,
+                             std::shared_ptr<SamplePool> pool)
+    : pool_(std::move(pool)) {
   if (bounds.isEmpty() || planes == 0 || pixelSizeOf(pixelType) == 0) {
     throwBadFormat("NalvoDngImage::NalvoDngImage");
   }
   const uint32_t size =
       ComputeBufferSize(pixelType, sizeOf(bounds), planes, PaddingType::RowsTo16Bytes);
-  samples_ = std::make_unique_for_overwrite<uint8_t[]>(size);
-  preferHugePages(samples_.get(), size);
-  buffer_ = {bounds, 0, planes, pixelType, PlanarConfiguration::Interleaved, samples_.get(), size};
+  samples_ = pool_ ? pool_->take(size) : SamplePool::allocate(size);
+  buffer_ = {bounds, 0, planes, pixelType, PlanarConfiguration::Interleaved, samples_.bytes.get(),
+             size};
+}
+
+NalvoDngImage::~NalvoDngImage() {
+  if (pool_) pool_->keep(std::move(samples_));
 }
 
 void NalvoDngImage::swapDngImage(NalvoDngImage& other) noexcept { std::swap(*this, other); }
@@ -32,7 +37,7 @@ void NalvoDngImage::swapDngImage(NalvoDngImage& other) noexcept { std::swap(*thi
 void NalvoDngImage::doPutBuffer(const NalvoDngPixelBuffer& source) { putBuffer(source); }
 
 NalvoDngImage NalvoDngImage::cut(const NalvoDngRect& area) const {
-  NalvoDngImage part(area, planes(), pixelType());
+  NalvoDngImage part(area, planes(), pixelType(), pool_);
   part.putBuffer(buffer_);
   const NalvoDngPoint size = sizeOf(area);
   part.buffer_.area = {0, 0, size.v, size.h};

@@ -7,14 +7,23 @@
 #include "core/export.h"
 #include "dng/base/geometry.h"
 #include "dng/base/pixel_buffer.h"
+#include "dng/base/sample_pool.h"
 
 namespace nalvo::dng {
 
 // Owns its samples. The planes of a pixel lie side by side, and rows follow without a gap.
 class NalvoDngImage {
  public:
-  // The samples start undefined.
-  NalvoDngImage(const NalvoDngRect& bounds, uint32_t planes, PixelType pixelType);
+  // The samples start undefined. With a pool, their memory comes from it and goes back to it.
+  NalvoDngImage(const NalvoDngRect& bounds, uint32_t planes, PixelType pixelType,
+                std::shared_ptr<SamplePool> pool = nullptr);
+  NalvoDngImage(NalvoDngImage&&) = default;
+  NalvoDngImage& operator=(NalvoDngImage&&) = default;
+  ~NalvoDngImage();
+
+  // Null for most images. Those made from this one, by a cut or a stage, take the same pool.
+  const std::shared_ptr<SamplePool>& pool() const { return pool_; }
+  void startPool() { pool_ = std::make_shared<SamplePool>(); }
 
   const NalvoDngRect& bounds() const { return buffer_.area; }
   uint32_t width() const { return bounds().width(); }
@@ -44,7 +53,8 @@ class NalvoDngImage {
   void doTrim(const NalvoDngRect& area) { *this = cut(area); }
 
  private:
-  std::unique_ptr<uint8_t[]> samples_;
+  std::shared_ptr<SamplePool> pool_;
+  SamplePool::Block samples_;
   NalvoDngPixelBuffer buffer_;
 };
 

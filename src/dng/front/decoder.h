@@ -127,7 +127,8 @@ class NalvoDngDecoder : public Container, public RawModel {
   // ---- The pipeline (decoder_stages.cpp). The steps that answer give false when cancelled. ----
 
   static std::unique_ptr<NalvoDngImage> makeDngImage(const NalvoDngRect& area, uint32_t planes,
-                                                     PixelType pixelType);
+                                                     PixelType pixelType,
+                                                     std::shared_ptr<SamplePool> pool = nullptr);
   static std::unique_ptr<NalvoDngOpcode> makeDngOpcode(OpcodeId id, NalvoDngStream& stream);
   void applyOpcodeList(NalvoDngOpcodeList& list, NalvoDngImage& image);
 
@@ -183,7 +184,7 @@ class NalvoDngDecoder : public Container, public RawModel {
                                                  NalvoDngOpcodeList(Stage::Linear),
                                                  NalvoDngOpcodeList(Stage::Demosaiced)};
 
-  // A handle owns the whole raw image, and its region decodes only read it.
+  // A handle owns the whole raw image, and its region decodes only read it. They share its pool.
   std::unique_ptr<NalvoDngImage> cachedRaw_;
   const NalvoDngImage* borrowedRaw_ = nullptr;
   // Each of these is freed as soon as the next exists.

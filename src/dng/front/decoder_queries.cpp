@@ -48,6 +48,7 @@ bool NalvoDngDecoder::parseSize_for_RD(decInfo& request) {
   if (!parseSize(request)) return false;
   exportText(request.make, exif.make);
   cachedRaw_ = readIfdImage(*mainIfd(), mainIfd()->samplesPerPixel);
+  cachedRaw_->startPool();
   return true;
 }
 

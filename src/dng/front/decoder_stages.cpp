@@ -1,6 +1,7 @@
 // The decoder's side of the pipeline: it makes each stage's image, runs the stage and its opcode
 // list, and frees what the stage has used up.
 #include <cmath>
+#include <utility>
 
 #include "core/atomic.h"
 #include "dng/front/decoder.h"
@@ -24,8 +25,9 @@ void foldScale(double& rawToFull, NalvoDngUrational& cropOrigin, NalvoDngUration
 }  // namespace
 
 std::unique_ptr<NalvoDngImage> NalvoDngDecoder::makeDngImage(const NalvoDngRect& area,
-                                                             uint32_t planes, PixelType pixelType) {
-  return std::make_unique<NalvoDngImage>(area, planes, pixelType);
+                                                             uint32_t planes, PixelType pixelType,
+                                                             std::shared_ptr<SamplePool> pool) {
+  return std::make_unique<NalvoDngImage>(area, planes, pixelType, std::move(pool));
 }
 
 // ---- Opcodes ----
@@ -147,7 +149,8 @@ void NalvoDngDecoder::doInterpolateStage3(int32_t sourcePlane) {
                                  ? mosaic_->getDstSize(downScale)
                                  : NalvoDngPoint{saturate<int32_t>(request_->previewHeight),
                                                  saturate<int32_t>(request_->previewWidth)};
-  stage3_ = makeDngImage({0, 0, size.v, size.h}, mosaic_->colorPlanes, stage2_->pixelType());
+  stage3_ = makeDngImage({0, 0, size.v, size.h}, mosaic_->colorPlanes, stage2_->pixelType(),
+                         stage2_->pool());
   if (downScale == kNoDownScale) pixelsPerCell_ = mosaic_->getFullScale();
   const auto plane = static_cast<uint32_t>(sourcePlane);
   mosaic_->interpolate(context_, *stage2_, *stage3_, downScale,

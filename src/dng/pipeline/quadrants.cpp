@@ -3,13 +3,22 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <thread>
 
 namespace nalvo::dng {
+namespace {
+
+bool isWorthThreads(const NalvoDngRect& bounds, Work work) {
+  constexpr uint64_t kFewestLightPixels = 500'000;
+  return work == Work::Heavy || uint64_t{bounds.width()} * bounds.height() >= kFewestLightPixels;
+}
+
+}  // namespace
 
 void runOnQuadrants(const NalvoDngRect& bounds,
-                    const std::function<void(const NalvoDngRect& quadrant)>& task) {
+                    const std::function<void(const NalvoDngRect& quadrant)>& task, Work work) {
   constexpr size_t kQuadrants = 4;
   const int32_t middleRow = bounds.bottom / 2;
   const int32_t middleCol = bounds.right / 2;
@@ -33,6 +42,10 @@ void runOnQuadrants(const NalvoDngRect& bounds,
   std::array<std::thread, kQuadrants - 1> threads;
   for (size_t index = 0; index < threads.size(); ++index) {
     if (quadrants[index].isEmpty()) continue;
+    if (!isWorthThreads(bounds, work)) {
+      run(index);
+      continue;
+    }
     try {
       threads[index] = std::thread(run, index);
     } catch (const std::exception&) {

@@ -61,6 +61,18 @@ TEST(Instance, ARegionIsTheCropOfTheWholeImage) {
   }
 }
 
+// The whole image is large enough for every stage to take threads. The regions are not, and each
+// lies in memory that the one before has left.
+TEST(Instance, RegionsOfChangingSizeMatchALargeImage) {
+  const TempFile file(writeDng(bayerDng(800, 640)));
+  const Decoded whole = decodeWhole(file.read());
+  const Instance instance(file);
+  for (const NalvoDngRect& region :
+       {NalvoDngRect{201, 301, 457, 557}, {310, 390, 333, 411}, {0, 350, 400, 800}}) {
+    EXPECT_TRUE(instance.decode(region).pixels == window(whole, region));
+  }
+}
+
 TEST(Instance, ADefectBesideARegionIsRepairedAsInTheWholeImage) {
   const NalvoDngRect region{4, 8, 20, 20};
   for (const uint32_t width : {1, 3}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "support/allocation_failure.h"
 #include "support/dng_errors.h"
@@ -24,6 +25,19 @@ TEST(Quadrants, CoverTheAreaEvenWhenAThreadCannotStart) {
     };
     EXPECT_GT(test::failEachAllocation(run, check), 0);
   }
+}
+
+TEST(Quadrants, LightWorkTakesThreadsOnlyForALargeArea) {
+  const auto quadrantsOnCaller = [](const NalvoDngRect& bounds) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> count = 0;
+    runOnQuadrants(
+        bounds, [&](const NalvoDngRect&) { count += std::this_thread::get_id() == caller; },
+        Work::Light);
+    return count.load();
+  };
+  EXPECT_EQ(quadrantsOnCaller({0, 0, 520, 520}), 4);
+  EXPECT_EQ(quadrantsOnCaller({0, 0, 3000, 4000}), 1);
 }
 
 TEST(Quadrants, TheFirstFailureReachesTheCallerAfterAllHaveEnded) {

@@ -28,7 +28,8 @@ NalvoDngBilinearInterpolator::NalvoDngBilinearInterpolator(const NalvoDngMosaicI
 void NalvoDngBilinearInterpolator::interpolate(const StageContext& context,
                                                const NalvoDngImage& source,
                                                NalvoDngImage& destination) const {
-  runOnQuadrants(destination.bounds(), interpolateTask(*this, context, source, destination));
+  runOnQuadrants(destination.bounds(), interpolateTask(*this, context, source, destination),
+                 Work::Light);
 }
 
 void NalvoDngBilinearInterpolator::interpolate(const StageContext& context,

@@ -121,8 +121,8 @@ std::unique_ptr<NalvoDngImage> NalvoDngLinearizationInfo::makeStage2Image(
   const NalvoDngRect bounds{0, 0, activeArea.bottom - activeArea.top,
                             activeArea.right - activeArea.left};
   const bool needsFloats = stage1.getPixelSize() > sizeof(uint16_t);
-  return std::make_unique<NalvoDngImage>(bounds, stage1.planes(),
-                                         needsFloats ? PixelType::Float : PixelType::Uint16);
+  return std::make_unique<NalvoDngImage>(
+      bounds, stage1.planes(), needsFloats ? PixelType::Float : PixelType::Uint16, stage1.pool());
 }
 
 bool NalvoDngLinearizationInfo::doLinearize(const StageContext& context,
@@ -144,7 +144,8 @@ bool NalvoDngLinearizationInfo::linearizePlane(const StageContext& context,
                                                const NalvoDngImage& source,
                                                NalvoDngImage& destination, uint32_t plane) {
   prepareLinearizePlane(context, source, destination, plane);
-  runOnQuadrants(destination.bounds(), linearlizeTask(*this, context, source, destination, plane));
+  runOnQuadrants(destination.bounds(), linearlizeTask(*this, context, source, destination, plane),
+                 Work::Light);
   return !context.isCancelled();
 }
 

@@ -54,7 +54,7 @@ void NalvoDngInplaceOpcode::doApply(const StageContext& context, NalvoDngImage& 
 
 void NalvoDngFilterOpcode::doApply(const StageContext& context, NalvoDngImage& image) {
   doPrepare(context, image);
-  NalvoDngImage filtered(image.bounds(), image.planes(), image.pixelType());
+  NalvoDngImage filtered(image.bounds(), image.planes(), image.pixelType(), image.pool());
   processArea(context, image, filtered);
   image.swapDngImage(filtered);
 }

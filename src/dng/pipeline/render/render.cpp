@@ -69,7 +69,8 @@ NalvoDngRender::NalvoDngRender(const RawModel& model, const NalvoDngCameraProfil
 std::unique_ptr<NalvoDngImage> NalvoDngRender::doRender(const StageContext& context,
                                                         const NalvoDngImage& stage3) {
   prepareRender(stage3);
-  auto output = std::make_unique<NalvoDngImage>(stage3.bounds(), kRgbPlanes, PixelType::Uint8);
+  auto output =
+      std::make_unique<NalvoDngImage>(stage3.bounds(), kRgbPlanes, PixelType::Uint8, stage3.pool());
   runOnQuadrants(stage3.bounds(), renderTask(*this, context, stage3, *output));
   return output;
 }
