@@ -128,7 +128,6 @@ TEST(ResizeCompress, EveryModeKeepsThePicture) {
 TEST(ResizeCompress, NeverEncodesAPictureThatTheResizeLeftUnwritten) {
   const Bytes picture = makeScene(kWidth, kHeight);
   const TempFile file;
-  const LogCapture quiet;
   for (uint32_t mode = NALVO_RESIZE_BILINEAR; mode <= NALVO_RESIZE_LANCZOS; ++mode) {
     const auto run = [&] {
       return resizeCompressToFile(file.c_str(), picture.data(), kWidth, kHeight, 101, 51,
