@@ -1,3 +1,4 @@
+// BMP and WBMP files.
 #include "support/bmp_fixtures.h"
 
 #include <algorithm>

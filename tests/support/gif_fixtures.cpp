@@ -1,3 +1,4 @@
+// GIF files, written by giflib.
 #include "support/gif_fixtures.h"
 
 #include <gif_lib.h>

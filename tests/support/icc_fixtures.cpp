@@ -1,3 +1,4 @@
+// ICC display profiles, tag by tag.
 #include "support/icc_fixtures.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PNG files of every kind, written and read back by libpng.
 #include "support/png_fixtures.h"
 
 #include <zlib.h>
