@@ -10,10 +10,8 @@ using namespace nalvo::api;
 
 namespace {
 
-int cancelJpeg(void* handle) {
-  auto* job = static_cast<DecInfo*>(handle);
-  return imageTypeOf(*job) == ImageType::Jpeg ? NxDecodeCancel(job) : 0;
-}
+int cancelJpeg(void* job) { return NxDecodeCancel(static_cast<DecInfo*>(job)); }
+int ignoreCancel(void* /*job*/) { return 0; }
 
 bool decodeRaster(Location location, void* pixels, std::optional<Size> requiredOutput,
                   uint32_t colorType, DecodeRequest& request, bool parallel) {
@@ -29,7 +27,8 @@ bool decodeRaster(Location location, void* pixels, std::optional<Size> requiredO
   // The PNG decoder does not work on the job, so a cancel could not reach it.
   std::optional<ActiveDecode> active;
   if (image.type() != ImageType::Unknown && image.type() != ImageType::Png) {
-    active.emplace(request, &image.job(), cancelJpeg);
+    active.emplace(request, &image.job(),
+                   image.type() == ImageType::Jpeg ? cancelJpeg : ignoreCancel);
   }
   return image.decode(pixels, output, request.sampleSize, parallel) || fail(264);
 }
