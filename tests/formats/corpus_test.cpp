@@ -1,4 +1,6 @@
 // Files that other programs wrote: each matches its reference or is refused for a known reason.
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -111,6 +113,108 @@ TEST(FormatCorpus, BmpVariantsShowTheSamePicture) {
   }
   // Its masks put the unused byte first.
   EXPECT_EQ(decodeCorpusBmp("V3_X8_R8_G8_B8", 6, 6), Bytes());
+}
+
+// A plain reading of an uncompressed file, with each channel taken from its mask: the top bits of
+// a narrow channel, the fourth byte of a 32-bit pixel left out.
+Picture plainBmp(const Bytes& file) {
+  const uint32_t headerSize = loadLe32(&file[14]);
+  const bool core = headerSize == 12;
+  const uint32_t width = core ? loadLe16(&file[18]) : loadLe32(&file[18]);
+  const auto storedHeight = static_cast<int32_t>(core ? loadLe16(&file[20]) : loadLe32(&file[22]));
+  const uint32_t height = std::abs(storedHeight);
+  const uint32_t bits = loadLe16(&file[core ? 24 : 28]);
+  const bool hasMasks = !core && loadLe32(&file[30]) == 3;
+  std::array<uint32_t, 3> masks{0xFF0000, 0xFF00, 0xFF};
+  if (bits == 16) masks = {0x7C00, 0x3E0, 0x1F};
+  if (hasMasks) masks = {loadLe32(&file[54]), loadLe32(&file[58]), loadLe32(&file[62])};
+  const uint32_t entrySize = core ? 3 : 4;
+  const uint32_t paletteStart = 14 + headerSize;
+  const uint32_t paletteCount = (loadLe32(&file[10]) - paletteStart) / entrySize;
+  const size_t rowBytes = (size_t{width} * bits + 31) / 32 * 4;
+
+  const auto channel = [](uint32_t pixel, uint32_t mask) {
+    const int width = std::popcount(mask);
+    const uint32_t value = (pixel & mask) >> std::countr_zero(mask);
+    return static_cast<uint8_t>(width < 8 ? value << (8 - width) : value >> (width - 8));
+  };
+  return paint(width, height, [&](uint32_t x, uint32_t y) -> Pixel {
+    const uint32_t storedRow = storedHeight < 0 ? y : height - 1 - y;
+    const uint8_t* row = &file.at(loadLe32(&file[10]) + storedRow * rowBytes);
+    if (bits <= 8) {
+      const uint32_t index = row[x * bits / 8] >> (8 - bits - x * bits % 8) & ((1 << bits) - 1);
+      if (index >= paletteCount) return {0, 0, 0, 255};
+      const uint8_t* entry = &file[paletteStart + index * entrySize];
+      return {entry[2], entry[1], entry[0], 255};
+    }
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row + x * bits / 8, bits / 8);
+    return {channel(pixel, masks[0]), channel(pixel, masks[1]), channel(pixel, masks[2]), 255};
+  });
+}
+
+// Every file is read as the plain reading shows it, or refused for masks that we do not decode.
+TEST(FormatCorpus, BmpFilesMatchAPlainReading) {
+  SKIP_WITHOUT_CORPUS();
+  Names refused;
+  for (const std::string& path : corpusFiles("bmp", ".bmp")) {
+    SCOPED_TRACE(path);
+    const Bytes file = readFile(path);
+    const Picture expected = plainBmp(file);
+    const Bytes decoded = decodeWith(NALVODRUVI_DecodeBMP, file, {expected.width, expected.height});
+    if (decoded.empty()) {
+      refused.insert(fileName(path));
+      continue;
+    }
+    EXPECT_TRUE(bytesMatch(decoded, expected.rgba));
+  }
+  EXPECT_EQ(refused, (Names{"V3_X8_R8_G8_B8.bmp", "V3_X8_R8_G8_B8_Top_Down.bmp"}));
+}
+
+// Every length from 1 up to 4 KiB, and 64 more across a larger file.
+std::vector<size_t> cutLengths(size_t size) {
+  std::vector<size_t> lengths;
+  for (size_t length = 1; length < std::min<size_t>(size, 4096); ++length)
+    lengths.push_back(length);
+  for (size_t length = 4096; length < size; length += std::max<size_t>(size / 64, 1)) {
+    lengths.push_back(length);
+  }
+  return lengths;
+}
+
+// Only that the decoders end, which the sanitizers watch. What they show is tested elsewhere.
+TEST(FormatCorpus, EveryCutEndsCleanly) {
+  SKIP_WITHOUT_CORPUS();
+  constexpr uint32_t kLargestSide = 1024;
+  for (const std::string& path : corpusFiles("png", ".png")) {
+    const Bytes file = readFile(path);
+    for (const size_t length : cutLengths(file.size())) {
+      const Bytes cut(file.begin(), file.begin() + length);
+      const bool hasHeader = length >= 24;
+      const uint32_t width = hasHeader ? std::clamp(loadBe32(&cut[16]), 1u, kLargestSide) : 32;
+      const uint32_t height = hasHeader ? std::clamp(loadBe32(&cut[20]), 1u, kLargestSide) : 32;
+      decodePng(cut, width, height);
+      decodePng(cut, std::max(width / 3, 1u), std::max(height / 3, 1u), 3);
+      if (const formats::png::TileIndexPtr index = indexPng(cut)) {
+        decodePngRegion(index, 0, 0, width, height);
+      }
+    }
+  }
+  for (const std::string& path : corpusFiles("gif", ".gif")) {
+    const Bytes file = readFile(path);
+    for (const size_t length : cutLengths(file.size())) {
+      if (length >= 10) play(Bytes(file.begin(), file.begin() + length));
+    }
+  }
+  for (const std::string& path : corpusFiles("bmp", ".bmp")) {
+    const Bytes file = readFile(path);
+    const Picture whole = plainBmp(file);
+    for (const size_t length : cutLengths(file.size())) {
+      const Bytes cut(file.begin(), file.begin() + length);
+      decodeWith(NALVODRUVI_DecodeBMP, cut, {whole.width, whole.height});
+      decodeWith(NALVODRUVI_DecodeBMP, cut, {whole.width / 2 + 1, whole.height / 3 + 1});
+    }
+  }
 }
 
 }  // namespace
