@@ -8,6 +8,8 @@
 #include "support/allocation_failure.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
+#include "transform/color/repack.h"
+#include "transform/test_planes.h"
 
 namespace nalvo::test {
 namespace {
@@ -59,6 +61,52 @@ TEST(Bands, WithoutMemoryOrAPoolTheCallerDoesTheWholeImage) {
                              << job.second;
                        });
     EXPECT_EQ(std::ranges::count(log.take(), job.second), 1) << job.second;
+  }
+}
+
+// A family may end before it has built its bands, leaving the destination as it was. Once it has
+// lost a band record, it does the whole image itself.
+TEST(Bands, WithoutMemoryEveryFamilyGivesTheWholeImageOrNothing) {
+  const Bytes source = randomBytes(4 * 6 * 1600);
+  const struct {
+    int (*run)(const uint8_t* in, uint8_t* out);
+    size_t inPlaceBytes;  // copied from the source before the call
+    bool mayEndEarly;
+  } jobs[] = {
+      {[](const uint8_t* in, uint8_t* out) {
+         return nx_bilinear(in, out, 6, 40, 5, 1100, NALVO_COLOR_NV12, nullptr), 1;
+       },
+       0, true},
+      {[](const uint8_t* in, uint8_t* out) {
+         return nalvo_resize_lanczos(in, out, 6, 40, 5, 100, 4), 1;
+       },
+       0, true},
+      {[](const uint8_t*, uint8_t* out) {
+         return nalvo_rotate(out, 6, 600, NALVO_COLOR_RGBA8888, 270);
+       },
+       4 * 6 * 600, true},
+      {[](const uint8_t*, uint8_t* out) {
+         return nalvo_fast_flip(out, 6, 1600, NALVO_COLOR_I420, NALVO_FLIP_TOP_BOTTOM);
+       },
+       6 * 1600 * 3 / 2, false},
+      {[](const uint8_t* in, uint8_t* out) { return _yuv420_to_nv12_tps(6, 1600, in, out), 1; }, 0,
+       false}};
+  for (const auto& job : jobs) {
+    const auto index = &job - jobs;
+    Bytes before(source.size(), kUnwritten);
+    std::copy_n(source.begin(), job.inPlaceBytes, before.begin());
+    Bytes expected = before, out = before;
+    ASSERT_EQ(job.run(source.data(), expected.data()), 1) << index;
+    LogCapture log;
+    failEachAllocation([&] { return job.run(source.data(), out.data()); },
+                       [&](int result, bool) {
+                         const Bytes was = std::exchange(out, before);
+                         const bool lostARecord = std::ranges::any_of(log.take(), [](auto& line) {
+                           return line.find("arg") != std::string::npos;
+                         });
+                         if (result == 1 && bytesMatch(was, expected)) return;
+                         EXPECT_TRUE(job.mayEndEarly && !lostARecord && was == before) << index;
+                       });
   }
 }
 

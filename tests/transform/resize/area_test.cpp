@@ -48,13 +48,24 @@ TEST(AreaResize, EveryLayoutTakesItsFourSamples) {
   const struct {
     uint32_t type;
     decltype(&nalvo_resize_nv21) resize;
-  } members[] = {{NALVO_COLOR_RGBA8888, nalvo_resize_rgba8888},
-                 {NALVO_COLOR_RGBA8888, nalvo_resize_rgba8888_sg},
-                 {NALVO_COLOR_RGB888, nalvo_resize_rgb888},
-                 {NALVO_COLOR_I420, nalvo_resize_yuv420},
-                 {NALVO_COLOR_I420, nalvo_resize_yuv420_tps},
-                 {NALVO_COLOR_NV21, nalvo_resize_nv21},
-                 {NALVO_COLOR_NV21, nalvo_resize_nv21_sg}};
+  } members[] = {
+      {NALVO_COLOR_RGBA8888, nalvo_resize_rgba8888},
+      {NALVO_COLOR_RGBA8888, nalvo_resize_rgba8888_sg},
+      {NALVO_COLOR_RGB888, nalvo_resize_rgb888},
+      {NALVO_COLOR_I420, nalvo_resize_yuv420},
+      {NALVO_COLOR_I420, nalvo_resize_yuv420_tps},
+      {NALVO_COLOR_NV21, nalvo_resize_nv21},
+      {NALVO_COLOR_NV21, nalvo_resize_nv21_sg},
+      {NALVO_COLOR_I420,
+       [](const uint8_t* in, uint8_t* out, int sw, int sh, int dw, int dh) {
+         const auto from = planesOf(NALVO_COLOR_I420, sw, sh);
+         nalvo_resize_y_u_v(in, &in[from[1].offset], &in[from[2].offset], out, sw, sh, dw, dh);
+       }},
+      // NV12 marks the semi-planar member that quarters each sample, as the others do.
+      {NALVO_COLOR_NV12, [](const uint8_t* in, uint8_t* out, int sw, int sh, int dw, int dh) {
+         nalvo_resize_y_nv21(in, &in[planesOf(NALVO_COLOR_NV12, sw, sh)[1].offset], out, sw, sh, dw,
+                             dh);
+       }}};
   for (const ResizeCase& c : cases) {
     for (const auto& member : members) {
       const Bytes source = c.randomSource(member.type);
