@@ -137,18 +137,26 @@ TEST(AreaResize, RefusedPlacementsWriteNothing) {
 }
 
 TEST(AreaResize, ConvertingFormsResizeThenConvert) {
-  const ResizeCase plain{31, 23, 14, 9}, placed{31, 23, 14, 9, 18, 13, 3, 1};
+  // The tall pair resizes and converts in bands.
+  const std::pair<ResizeCase, ResizeCase> plainAndPlaced[] = {
+      {{31, 23, 14, 9}, {31, 23, 14, 9, 18, 13, 3, 1}},
+      {{9, 1100, 7, 1250}, {9, 1100, 7, 1250, 8, 1260, 1, 3}}};
   const auto check = [&](uint32_t type, auto convert, auto resize, auto resizePlaced,
                          auto... chroma) {
-    const Bytes source = plain.randomSource(type);
-    for (const ResizeCase* c : {&plain, &placed}) {
-      Bytes out = c->unwrittenCanvas(NALVO_COLOR_RGBA8888), expected = out;
-      const TransformRequest r = c->request(type, source, out);
-      if (c == &plain) resize(r.source, r.*chroma..., out.data(), 31, 23, 14, 9);
-      if (c == &placed) resizePlaced(r.source, r.*chroma..., 31, 23, &r);
-      convert(c->canvasWidth, c->canvasHeight, expectedArea(type, source, *c).data(),
-              expected.data());
-      EXPECT_TRUE(bytesMatch(out, expected)) << c->name(type);
+    for (const auto& [plain, placed] : plainAndPlaced) {
+      const Bytes source = plain.randomSource(type);
+      for (const ResizeCase* c : {&plain, &placed}) {
+        Bytes out = c->unwrittenCanvas(NALVO_COLOR_RGBA8888), expected = out;
+        const TransformRequest r = c->request(type, source, out);
+        if (c == &plain) {
+          resize(r.source, r.*chroma..., out.data(), c->sourceWidth, c->sourceHeight, c->width,
+                 c->height);
+        }
+        if (c == &placed) resizePlaced(r.source, r.*chroma..., c->sourceWidth, c->sourceHeight, &r);
+        convert(c->canvasWidth, c->canvasHeight, expectedArea(type, source, *c).data(),
+                expected.data());
+        EXPECT_TRUE(bytesMatch(out, expected)) << c->name(type);
+      }
     }
   };
   const auto u = &TransformRequest::sourceU, v = &TransformRequest::sourceV,
