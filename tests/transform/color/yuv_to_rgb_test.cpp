@@ -117,26 +117,28 @@ TEST(YuvToRgb, RoundingEachTermGivesAtMostOneMore) {
 }
 
 TEST(YuvToRgb, KernelsAndTasksReadTheirRowLists) {
-  for (int width = 1; width <= 17; ++width) {
-    const Bytes source = randomBytes(imageBytes(kI420, width, 2), width);
-    const uint8_t* y[] = {nullptr, &source[0], &source[width]};
-    const uint8_t* u[] = {nullptr, &source[2 * width], &source[2 * width]};
-    const uint8_t* v[] = {nullptr, u[1] + (width + 1) / 2, u[1] + (width + 1) / 2};
-    Bytes out(8 * width);
-    uint8_t* outRows[] = {&out[0], &out[4 * width]};
+  forEachSimdTarget([] {
+    for (int width = 1; width <= 17; ++width) {
+      const Bytes source = randomBytes(imageBytes(kI420, width, 2), width);
+      const uint8_t* y[] = {nullptr, &source[0], &source[width]};
+      const uint8_t* u[] = {nullptr, &source[2 * width], &source[2 * width]};
+      const uint8_t* v[] = {nullptr, u[1] + (width + 1) / 2, u[1] + (width + 1) / 2};
+      Bytes out(8 * width);
+      uint8_t* outRows[] = {&out[0], &out[4 * width]};
 
-    const uint8_t** planes[] = {y, u, v};
-    _yuv420_to_bgra8888_neon(width, planes, 1, outRows, 2);
-    EXPECT_EQ(out, expectedRgb({nullptr, kI420, kBgra}, source, width, 2, true));
+      const uint8_t** planes[] = {y, u, v};
+      _yuv420_to_bgra8888_neon(width, planes, 1, outRows, 2);
+      EXPECT_EQ(out, expectedRgb({nullptr, kI420, kBgra}, source, width, 2, true));
 
-    const uint8_t** cells[] = {&y[1], &u[1], nullptr, &y[2]};
-    _nv21_to_rgba8888_709_2rows_neon(width, cells, outRows);
-    EXPECT_EQ(out, expectedRgb({nullptr, kNv21, kRgba, true}, source, width, 2, true));
+      const uint8_t** cells[] = {&y[1], &u[1], nullptr, &y[2]};
+      _nv21_to_rgba8888_709_2rows_neon(width, cells, outRows);
+      EXPECT_EQ(out, expectedRgb({nullptr, kNv21, kRgba, true}, source, width, 2, true));
 
-    YuvToRgbBand band{width, 2, {outRows[0], outRows[1]}, cells};
-    _nv12_to_bgra8888_tp(&band);
-    EXPECT_EQ(out, expectedRgb({nullptr, kNv12, kBgra}, source, width, 2, false));
-  }
+      YuvToRgbBand band{width, 2, {outRows[0], outRows[1]}, cells};
+      _nv12_to_bgra8888_tp(&band);
+      EXPECT_EQ(out, expectedRgb({nullptr, kNv12, kBgra}, source, width, 2, false));
+    }
+  });
 }
 
 TEST(YuvToRgb, AgreesWithLibyuv) {

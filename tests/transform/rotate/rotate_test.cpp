@@ -70,13 +70,15 @@ TEST(Flip, MirrorsEveryLayout) {
 
 TEST(Rotate, BlockKernelsTurnFourByFour) {
   const Bytes in = randomBytes(64);
-  for (const auto& [kernel, degrees] : {std::pair{&nalvo_rotate_4x4_90_neon, 90},
-                                        {nalvo_rotate_4x4_180_neon, 180},
-                                        {nalvo_rotate_4x4_270_neon, 270}}) {
-    Bytes out(64);
-    kernel(&in[0], &in[16], &in[32], &in[48], &out[0], &out[16], &out[32], &out[48]);
-    EXPECT_EQ(out, moved(in, NALVO_COLOR_RGBA8888, 4, 4, degrees));
-  }
+  forEachSimdTarget([&] {
+    for (const auto& [kernel, degrees] : {std::pair{&nalvo_rotate_4x4_90_neon, 90},
+                                          {nalvo_rotate_4x4_180_neon, 180},
+                                          {nalvo_rotate_4x4_270_neon, 270}}) {
+      Bytes out(64);
+      kernel(&in[0], &in[16], &in[32], &in[48], &out[0], &out[16], &out[32], &out[48]);
+      EXPECT_EQ(out, moved(in, NALVO_COLOR_RGBA8888, 4, 4, degrees));
+    }
+  });
 }
 
 TEST(Rotate, RefusalsLeaveTheBufferAlone) {
