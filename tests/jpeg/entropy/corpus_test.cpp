@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "support/jpeg_stages.h"
 #include "support/log_capture.h"
@@ -20,8 +21,13 @@ TEST(Corpus, ValidFilesMatchTheReferenceOrAreRefusedForAKnownReason) {
       "progressive-missing-ac.jpg",  // the last scan must have tables of both kinds
       "progressive-missing-dc.jpg",
   };
+  // Colour spaces whose luma no color type delivers.
+  const std::set<std::string> withoutLuma = {"jpg-cmyk-1.jpg", "jpg-cmyk-2.jpg", "rgb.jpg",
+                                             "ycck.jpg"};
   const test::LogCapture quiet;
-  for (const std::string& path : test::corpusFiles("jpeg", "g")) {
+  std::vector<std::string> paths = test::corpusFiles("jpeg", "g");
+  for (const std::string& path : test::corpusFiles("large", ".jpg")) paths.push_back(path);
+  for (const std::string& path : paths) {
     const std::string name = test::fileName(path);
     const Bytes file = test::readFile(path);
     if (refused.contains(name)) {
@@ -33,6 +39,15 @@ TEST(Corpus, ValidFilesMatchTheReferenceOrAreRefusedForAKnownReason) {
     ASSERT_TRUE(actual) << name;
     // The constants for YCCK have only eight bits.
     EXPECT_TRUE(test::bytesMatch(*actual, expected.pixels, name == "ycck.jpg" ? 4 : 1)) << name;
+    if (withoutLuma.contains(name)) continue;
+
+    // Gray pictures, and the Y plane of the others, take no colour constants at all.
+    const test::Picture gray = test::referenceGray(file);
+    auto luma = decodeJpeg(file, {gray.width, gray.height, NALVO_COLOR_GRAY});
+    if (!luma) luma = decodeJpeg(file, {gray.width, gray.height, NALVO_COLOR_NV21});
+    ASSERT_TRUE(luma) << name;
+    luma->resize(gray.pixels.size());
+    EXPECT_TRUE(test::bytesMatch(*luma, gray.pixels)) << name;
   }
 }
 
