@@ -1,6 +1,7 @@
 // A progressive file holds the same coefficients as the sequential one that it was made from.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <vector>
 
 #include "jpeg/entropy/progressive_mcu.h"
@@ -59,6 +60,78 @@ TEST(Progressive, AScanBeyondTheLastSlotIsDroppedWhole) {
   ASSERT_TRUE(expected);
   EXPECT_EQ(decodeJpeg(test::transcodeWithScans(file, fitting + "0: 15 63 0 0;"), kFullSize),
             expected);
+}
+
+// The file cut behind the coded data of each scan; the last piece is the end marker.
+std::vector<Bytes> scanPieces(const Bytes& file) {
+  std::vector<Bytes> pieces;
+  size_t start = 0;
+  size_t offset = 2;
+  bool inData = false;
+  while (offset + 1 < file.size()) {
+    const uint8_t code = file[offset + 1];
+    if (file[offset] != kMarkerPrefix ||
+        (inData && (code == 0 || (code >= 0xD0 && code <= 0xD7)))) {
+      offset += file[offset] == kMarkerPrefix ? 2 : 1;
+      continue;
+    }
+    if (inData) {
+      pieces.emplace_back(file.begin() + start, file.begin() + offset);
+      start = offset;
+      inData = false;
+    }
+    if (Marker{code} == Marker::Eoi || offset + 3 >= file.size()) break;
+    offset += 2 + (file[offset + 2] << 8 | file[offset + 3]);
+    inData = Marker{code} == Marker::Sos;
+  }
+  pieces.emplace_back(file.begin() + start, file.end());
+  return pieces;
+}
+
+TEST(Progressive, EachScanKeepsTheRestartIntervalThatPrecededIt) {
+  const Bytes file = test::makeJpeg(kWidth, kHeight);
+  const auto expected = decodeJpeg(file, kFullSize);
+  const std::vector<Bytes> restarting =
+      scanPieces(test::transcodeJpeg(file, "-progressive -restart 3B"));
+  const std::vector<Bytes> plain = scanPieces(test::transcodeJpeg(file, "-progressive"));
+  ASSERT_EQ(restarting.size(), plain.size());
+
+  // Which scans restart: every other one, so that the interval goes back to 0, or only the later
+  // ones, where no interval preceded the frame.
+  const std::function<bool(size_t)> layouts[] = {[](size_t scan) { return scan % 2 == 0; },
+                                                 [](size_t scan) { return scan % 2 == 1; },
+                                                 [](size_t scan) { return scan >= 2; }};
+  for (const auto& restarts : layouts) {
+    Bytes spliced;
+    for (size_t scan = 0; scan + 1 < plain.size(); ++scan) {
+      Bytes piece = restarts(scan) ? restarting[scan] : plain[scan];
+      const Bytes interval = {kMarkerPrefix,
+                              static_cast<uint8_t>(Marker::Dri),
+                              0,
+                              4,
+                              0,
+                              static_cast<uint8_t>(restarts(scan) ? 3 : 0)};
+      piece.insert(piece.begin() + static_cast<ptrdiff_t>(test::findMarker(piece, Marker::Sos)),
+                   interval.begin(), interval.end());
+      spliced.insert(spliced.end(), piece.begin(), piece.end());
+    }
+    spliced.insert(spliced.end(), plain.back().begin(), plain.back().end());
+    SCOPED_TRACE(&restarts - layouts);
+    for (const SourceKind kind : {SourceKind::Memory, SourceKind::Stream}) {
+      EXPECT_EQ(decodeJpeg(spliced, {.width = kWidth, .height = kHeight, .source = kind}),
+                expected);
+    }
+
+    // A region decoder replays each scan from the map.
+    const test::Source mapped(spliced, SourceKind::Memory, NALVO_COLOR_RGBA8888,
+                              NALVO_OPTION_KEEP_STATE);
+    ASSERT_EQ(NALVODRUV_ScanHuffmanInfo(mapped.job()), 1);
+    Bytes region(40 * 30 * 4);
+    ASSERT_EQ(NALVODRUV_DecodeRegion(mapped.job(), region.data(), kWidth, kHeight,
+                                     NALVO_PACK_PAIR(37, 21), NALVO_PACK_PAIR(40, 30), 1),
+              1);
+    EXPECT_EQ(region, test::cropPixels(*expected, kWidth, 4, 37, 21, 40, 30));
+  }
 }
 
 TEST(Progressive, AFileCutShortFailsUnlessOnlyItsLastRowsSuffer) {
