@@ -211,19 +211,27 @@ TEST(Writers, ARotatedDecodeIsTheTurnedPicture) {
 }
 
 TEST(Writers, ARegionIsTheCropOfTheWholePicture) {
-  for (const NamedJpeg& jpeg : everyKindOfJpeg(kWidth, kHeight)) {
+  std::vector<NamedJpeg> jpegs = everyKindOfJpeg(kWidth, kHeight);
+  jpegs.push_back({"-restart 10B", makeJpeg(kWidth, kHeight, "-sample 2x1 -restart 10B")});
+  for (const NamedJpeg& jpeg : jpegs) {
     for (const auto& [width, height] : kSizes) {
-      JpegRequest request{width, height, NALVO_COLOR_RGBA8888, kStretch};
-      const Bytes whole = mustDecode(jpeg.file, request);
-      for (const DecRegion region : {DecRegion{1, 0, 0, 1, 1},
-                                     {1, 3, 5, 20, 12},
-                                     {1, 66, 17, 17, 13},
-                                     {1, width - 2, height - 1, 2, 1}}) {
-        request.region = region;
-        EXPECT_TRUE(bytesMatch(
-            mustDecode(jpeg.file, request),
-            cropPixels(whole, width, 4, region.x, region.y, region.width, region.height)))
-            << jpeg.name << " at width " << width << " from " << region.x << ", " << region.y;
+      // Gray pixels come only from gray pictures.
+      for (const uint32_t type : {NALVO_COLOR_RGBA8888, NALVO_COLOR_RGB565, NALVO_COLOR_GRAY}) {
+        JpegRequest request{width, height, type, kStretch};
+        const std::optional<Bytes> whole = decodeJpeg(jpeg.file, request);
+        if (type == NALVO_COLOR_GRAY && !whole) continue;
+        ASSERT_TRUE(whole) << jpeg.name << " to type " << type;
+        for (const DecRegion region : {DecRegion{1, 0, 0, 1, 1},
+                                       {1, 3, 5, 20, 12},
+                                       {1, 66, 17, 17, 13},
+                                       {1, width - 2, height - 1, 2, 1}}) {
+          request.region = region;
+          EXPECT_TRUE(bytesMatch(mustDecode(jpeg.file, request),
+                                 cropPixels(*whole, width, packedPixelSize(ColorType{type}),
+                                            region.x, region.y, region.width, region.height)))
+              << jpeg.name << " to type " << type << " at width " << width << " from " << region.x
+              << ", " << region.y;
+        }
       }
     }
   }
