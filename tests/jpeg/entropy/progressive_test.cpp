@@ -27,6 +27,8 @@ TEST(Progressive, EveryScanScriptGivesThePixelsOfTheSequentialFile) {
       // The DC terms one component at a time, and two together.
       "0: 0 0 0 1; 2: 0 0 0 0; 1: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0; 0: 0 0 1 0;",
       "0 1: 0 0 0 0; 2: 0 0 0 0; 2: 1 63 0 0; 1: 1 63 0 0; 0: 1 63 0 0;",
+      // Chroma before luma, so that the first scan's records describe no luma at all.
+      "1 2: 0 0 0 0; 0: 0 0 0 0; 1: 1 63 0 0; 0: 1 63 0 0; 2: 1 63 0 0;",
       // Deep refinement, in bands that differ from scan to scan.
       "0 1 2: 0 0 0 2; 0: 1 1 0 3; 0: 2 63 0 3; 0: 1 40 3 2; 0: 41 63 3 2; 0: 1 63 2 1;"
       "0 1 2: 0 0 2 1; 1: 1 63 0 1; 2: 1 63 0 0; 0: 1 62 1 0; 0: 63 63 1 0; 1: 1 63 1 0;"
