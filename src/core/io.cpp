@@ -64,15 +64,19 @@ int64_t seekMemory(IOHandle& io, int64_t offset, int whence) {
 int64_t seekStream(IOHandle& io, int64_t offset, int whence) {
   if (whence == SEEK_SET && !io.rewind) return 0;
   const int64_t target = seekTarget(io, offset, whence);
-  if (target < 0 || (target != 0 && !io.skip)) return kFailed;
-  if (whence == SEEK_SET) {
-    io.rewind(io.source, nullptr, 0);
-    io.position = 0;
-    const int64_t reached = target == 0 ? 0 : io.skip(io.source, nullptr, target);
-    return reached < 0 ? kFailed : io.position = reached;
+  if (target < 0) return kFailed;
+  if (whence != SEEK_SET && target >= io.position) {
+    if (target == io.position) return target;
+    if (!io.skip) return kFailed;
+    io.skip(io.source, nullptr, target - io.position);
+    return io.position = target;
   }
-  if (target != io.position && io.skip) io.skip(io.source, nullptr, target - io.position);
-  return io.position = target;
+  // A stream runs forward only: going back means starting again from its beginning.
+  if (!io.rewind || (target != 0 && !io.skip)) return kFailed;
+  io.rewind(io.source, nullptr, 0);
+  io.position = 0;
+  const int64_t reached = target == 0 ? 0 : io.skip(io.source, nullptr, target);
+  return reached < 0 ? kFailed : io.position = reached;
 }
 
 // Passes over up to `count` bytes of a memory source and returns them.

@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "nalvo/dec_handle.h"
 #include "support/allocation_failure.h"
@@ -52,6 +54,30 @@ TEST(DecInfo, ProgressIsReportedOnEveryThirdCallAndCanAbort) {
   uint32_t row = 1;
   while (job->checkFn(job.get(), row)) ++row;
   EXPECT_THAT(percents, testing::ElementsAre(20, 35, 50));
+}
+
+TEST(DecInfo, ProgressGoesOnAfterDecodesOnSeveralThreads) {
+  // The call counter is shared by every job, so concurrent decodes can push it past the report.
+  std::atomic<int> reports = 0;
+  std::vector<DecInfoPtr> jobs;
+  for (int i = 0; i < 4; ++i) {
+    DecInfo& job = *jobs.emplace_back(makeJob());
+    job.progress = allocateRecord<ProgressInfo>().release();
+    *job.progress = {&reports, [](void* context, uint32_t) -> int {
+                       return ++*static_cast<std::atomic<int>*>(context) > 0;
+                     }};
+  }
+  {
+    std::vector<std::jthread> decodes;
+    for (const DecInfoPtr& job : jobs) {
+      decodes.emplace_back([&job] {
+        for (uint32_t row = 0; row < 100'000; ++row) job->checkFn(job.get(), row);
+      });
+    }
+  }
+  const int before = reports;
+  for (int call = 0; call < 3; ++call) jobs[0]->checkFn(jobs[0].get(), 0);
+  EXPECT_EQ(reports, before + 1);
 }
 
 TEST(DecHandle, ProbesItsSourceAndClosesItExactlyOnce) {

@@ -25,8 +25,8 @@ TEST_P(EverySource, SeeksAndReads) {
     int whence;
     int64_t result;
   } seeks[] = {{100, SEEK_SET, 100},    {20'000, SEEK_CUR, 20'101}, {-1, SEEK_SET, -1},
-               {-30'000, SEEK_CUR, -1}, {-10, SEEK_END, 49'990},    {-50'001, SEEK_END, -1},
-               {0, SEEK_SET, 0}};
+               {-30'000, SEEK_CUR, -1}, {-10, SEEK_END, 49'990},    {-50, SEEK_CUR, 49'941},
+               {-50'001, SEEK_END, -1}, {-100, SEEK_END, 49'900},   {0, SEEK_SET, 0}};
   IOHandle* io = source_.io();
   EXPECT_EQ(io->size, 50'000);
   for (const auto& seek : seeks) {
