@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/status.h"
 #include "nalvo/dec_handle.h"
 #include "support/allocation_failure.h"
 #include "support/pictures.h"
@@ -78,6 +79,23 @@ TEST(DecInfo, ProgressGoesOnAfterDecodesOnSeveralThreads) {
   const int before = reports;
   for (int call = 0; call < 3; ++call) jobs[0]->checkFn(jobs[0].get(), 0);
   EXPECT_EQ(reports, before + 1);
+}
+
+TEST(DecInfo, FailingAllocationsLeaveNothingBehind) {
+  const TempFile file(randomBytes(100));
+  const ptrdiff_t filesBefore = openFileCount();
+  failEachAllocation(
+      [&] { return DecInfoPtr(NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file.c_str(), 0, 0, 0)); },
+      [](const DecInfoPtr& job, bool failed) {
+        EXPECT_EQ(job == nullptr, failed);
+        EXPECT_EQ(lastError(), failed ? ErrorCode::OutOfMemory : ErrorCode::None);
+      });
+  EXPECT_EQ(openFileCount(), filesBefore);
+
+  // A job over its own buffer frees it, even when it keeps a region map for children to share.
+  DecInfo* job = NALVODRUV_CreateDecInfo(NALVO_IO_OWNED_MEMORY, NALVODRUV_OsMalloc(8), 8, 0, 0);
+  job->jpeg.regionMap = allocateRecord<uint32_t>().release();
+  EXPECT_EQ(NALVODRUV_DestroyDecInfo(job), 1);
 }
 
 TEST(DecHandle, ProbesItsSourceAndClosesItExactlyOnce) {

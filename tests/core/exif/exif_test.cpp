@@ -117,6 +117,20 @@ TEST(Exif, AnAppendedJpegLendsNoOrientation) {
   EXPECT_THAT(log.take(), testing::ElementsAre("4 NJPEG: [DRUVJ_CreatExifInfo:4829]"));
 }
 
+TEST(Exif, ASegmentCutShortIsNotRead) {
+  Bytes jpeg = withExifOrientation(makeJpeg(8, 8), 6);
+  const size_t app1 = findMarker(jpeg, Marker::App1);
+  jpeg.resize(app1 + 2 + loadBe16(&jpeg[app1 + 2]) - 1);
+  // Opened with size 0, a FILE has no size against which the segment's length could be tested.
+  const TempFile file(jpeg);
+  const FilePtr stream(std::fopen(file.c_str(), "rb"));
+  const DecInfoPtr job(NALVODRUV_CreateDecInfo(NALVO_IO_FILE, stream.get(), 0, 0, 0));
+  LogCapture log;
+  EXPECT_EQ(DRUVJ_CreatExifInfo(job.get()), nullptr);
+  EXPECT_THAT(log.take(), testing::ElementsAre("4 NJPEG: [DRUVJ_GetExifInfo:18671]",
+                                               "4 NJPEG: [DRUVJ_CreatExifInfo:4829]"));
+}
+
 TEST(Exif, RefusesEntriesThatLeaveTheBlock) {
   const Entry hostile[] = {{1, 3, 0x80000000, 8}, {1, 4, 0x40000000, 8}, {1, 5, 0x20000000, 8},
                            {1, 2, 9, 0xFFFFFFFC}, {1, 3, 2, 8},          {1, 13, 1, 8}};

@@ -134,6 +134,9 @@ TEST(Probe, NoPrefixOfAFileIsOverreadOrMisread) {
       DRUVJ_GetJPEGResolution(static_cast<uint8_t*>(source.io()->source), size, &info.width,
                               &info.height);
       DRUVJ_DestroyExifInfo(DRUVJ_CreatExifInfo(source.job()));
+      ScopedReader reader;
+      ASSERT_TRUE(reader.open(*source.io()) && reader.seek(0));
+      DRUV_Parse(source.job(), &reader, nullptr);  // It must not write to a missing ImageInfo.
     }
   }
 }
