@@ -29,10 +29,12 @@ Bytes bmpHeader(uint8_t headerSize, int32_t width, int32_t height) {
   return bmp;
 }
 
-// 10 x 20 with two images, delays of 50 and 0 ms, and an unknown extension that holds ",;".
+// 10 x 20 with two images, delays of 50 and 0 ms, and two extensions that hold ",;": one unknown,
+// and a graphic control of the wrong size.
 constexpr auto kAnimation =
     "GIF89a\x0A\0\x14\0\x80\0\0rgbRGB"
     "!\x77\x02,;\0"
+    "!\xF9\x05,;\0\0\0\0"
     "!\xF9\x04\0\x05\0\0\0,\0\0\0\0\1\0\1\0\0\2\2\x44\1\0"
     "!\xF9\x04\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2\x44\1\0;"sv;
 
@@ -62,7 +64,9 @@ TEST(Probe, JpegFrameKinds) {
   ImageInfo info;
   EXPECT_EQ(NALVODRUV_JpgParser(Source(progressive).job(), &info), 1);
   EXPECT_THAT(info, testing::FieldsAre(30, 20, progressive.size(), 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
-  EXPECT_EQ(NALVODRUV_JpgParser(Source(arithmetic).job(), &info), 0);
+  const Source unknownFrame(arithmetic);
+  EXPECT_EQ(NALVODRUV_JpgParser(unknownFrame.job(), &info), 0);
+  EXPECT_EQ(lastError(), ErrorCode::BadData);
 
   for (const Bytes& jpeg : {progressive, extended, arithmetic}) {
     uint32_t width = 0, height = 0;
@@ -96,7 +100,7 @@ TEST(Probe, FixedHeadersAndTheirLimits) {
       {bmpHeader(20, 3, 3), 0, 0, 0},
       {bytesOf("\x89PNG\r\n\x1A\n", 28), 0, 0, 0, ErrorCode::BadData},
       {bytesOf(kAnimation), NALVO_IMAGE_ANIMATED_GIF, 10, 20},
-      {bytesOf(kAnimation.substr(0, 45)), NALVO_IMAGE_GIF, 10, 20},
+      {bytesOf(kAnimation.substr(0, 54)), NALVO_IMAGE_GIF, 10, 20},
       {bytesOf("not an image"), 0, 0, 0},
   };
   LogCapture log;
