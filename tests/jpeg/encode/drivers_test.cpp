@@ -54,6 +54,25 @@ TEST(EncodeDrivers, EveryCodingDecodesToTheSamePixels) {
   }
 }
 
+// Widths and heights of one pixel and just past a block, where edges are filled and groups split.
+TEST(EncodeDrivers, TinyPicturesOfEveryLayoutAndCodingDecodeCleanly) {
+  constexpr std::pair<int32_t, int32_t> kSizes[] = {{1, 1}, {2, 1}, {1, 17}, {3, 2}, {17, 9}};
+  for (const auto& [width, height] : kSizes) {
+    for (const int32_t type : kEncodableTypes) {
+      for (const int coding : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message()
+                     << width << "x" << height << " type " << type << " coding " << coding);
+        RawPicture picture(type, width, height);
+        picture.optimalHuffman = coding == 1;
+        picture.progressive = coding == 2;
+        const Bytes jpeg = encodeJpeg(picture, 100);
+        ASSERT_FALSE(jpeg.empty());
+        EXPECT_NO_THROW(decodeStrictly(jpeg));
+      }
+    }
+  }
+}
+
 TEST(EncodeDrivers, EveryDestinationGetsTheSameStream) {
   RawPicture picture(NALVO_COLOR_YUV444, 400, 400);
   const Bytes expected = encodeJpeg(picture, 100);
