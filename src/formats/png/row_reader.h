@@ -36,7 +36,7 @@ void startRows(NpngReader& reader);
 }  // namespace nalvo::formats::png
 
 // Puts the pixels that the next row has in this pass into a full-width row, or skips it for null.
-NALVO_EXPORT void npng_read_row(NpngReader* reader, uint8_t* row);
+void npng_read_row(NpngReader* reader, uint8_t* row);
 
 // Counts a row as read, which may end the pass or the image data.
 NALVO_EXPORT void npng_read_finish_row(NpngReader* reader);
