@@ -73,5 +73,63 @@ TEST(HostileFiles, EveryTruncationIsRefused) {
   }
 }
 
+// Every opcode in every list that takes it, on images of 1 x 1 to 5 x 5 pixels: each form of
+// decode either shows the image or refuses it with a code.
+TEST(HostileFiles, TinyImagesPassEveryStage) {
+  const auto all = [] { return OpcodeParameters().u32({0, 0, 8, 8, 0, 3, 1, 1}); };
+  const auto gains = [&] {
+    return all().u32({2, 2}).f64({0.5, 0.5, 0, 0}).u32({1}).f32({1, 1.5F, 0.5F, 1});
+  };
+  const auto stored = [](uint32_t id, const OpcodeParameters& parameters) {
+    return StoredOpcode{id, parameters};
+  };
+  const std::vector<StoredOpcode> mosaic{
+      stored(4, OpcodeParameters().u32({0, 1})),
+      stored(5, OpcodeParameters().u32({0, 1, 1, 0, 0, 0, 0, 3, 1})),
+      stored(7, all().u32({3}).u16({500, 9000, 16000})),
+      stored(8, all().u32({1}).f64({10, 1})),
+      stored(9, gains()),
+      stored(10, all().u32({8}).f32(std::vector(8, 5.0F))),
+      stored(11, all().u32({8}).f32(std::vector(8, -5.0F))),
+      stored(12, all().u32({8}).f32(std::vector(8, 1.25F))),
+      stored(13, all().u32({8}).f32(std::vector(8, 0.75F))),
+  };
+  std::vector<StoredOpcode> linear = mosaic;
+  linear.push_back(stored(3, OpcodeParameters().f64({0.5, 0.1, 0, 0, 0, 0.4, 0.6})));
+  const std::vector<StoredOpcode> rendered{
+      linear.back(), stored(9, gains()),
+      stored(1, OpcodeParameters().u32({1}).f64({1, 0.01, 0, 0, 0.001, 0}).f64({0.3, 0.6})),
+      stored(2, OpcodeParameters().u32({1}).f64({1, 0.01, 0, 0}).f64({0.5, 0.5}))};
+
+  for (uint32_t height = 1; height <= 5; ++height) {
+    for (uint32_t width = 1; width <= 5; ++width) {
+      for (const DngDirectory& plain : {bayerDng(width, height), linearDng(width, height)}) {
+        DngDirectory dng = plain;
+        dng.set(Tag::OpcodeList1, opcodeList(mosaic))
+            .set(Tag::OpcodeList2, opcodeList(linear))
+            .set(Tag::OpcodeList3, opcodeList(rendered));
+        const Bytes file = writeDng(dng);
+        const std::string what = std::to_string(width) + " x " + std::to_string(height);
+        DecodeRequest request{};
+        request.noiseReduction = 1;
+        const Decoded whole = decodeWhole(file, request);
+        EXPECT_EQ(whole.result, NALVO_DNG_OK) << what;
+        EXPECT_EQ(std::pair(whole.width, whole.height), std::pair(width, height)) << what;
+
+        Bytes preview(4 * 4, kUntouched);
+        EXPECT_EQ(decodeDNGPreviewImageBuffer(file.data(), file.size(), preview.data(), 1, 1),
+                  NALVO_DNG_FAILED)
+            << what;
+
+        const Bytes noWarps = writeDng(dng.omit(Tag::OpcodeList3));
+        const Decoded reference = decodeWhole(noWarps);
+        const NalvoDngRect region{0, 1, static_cast<int32_t>(height), 7};
+        EXPECT_TRUE(bytesMatch(Instance(noWarps).decode(region).pixels, window(reference, region)))
+            << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nalvo::dng

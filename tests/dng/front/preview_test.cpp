@@ -86,5 +86,31 @@ TEST(Preview, WithoutOneTheBufferIsLeftAlone) {
   EXPECT_EQ(side, 0U);
 }
 
+// The vignette of a reduced render is centred on the reduced image, in each list that can hold one.
+TEST(Preview, AReducedRenderKeepsItsVignetteCentred) {
+  constexpr uint32_t kWidth = 32;
+  constexpr uint32_t kHeight = 24;
+  const StoredOpcode vignette{3, OpcodeParameters().f64({0.8, 0, 0, 0, 0, 0.5, 0.5})};
+  for (const Tag list : {Tag::OpcodeList2, Tag::OpcodeList3}) {
+    DngDirectory dng = bayerDng(4 * kWidth, 4 * kHeight).set(list, opcodeList({vignette}));
+    std::fill(dng.image->samples.begin(), dng.image->samples.end(), 6000);
+    const Bytes file =
+        writeDng(behind(previewDirectory(kWidth, kHeight, 3, Compression::None), dng));
+    const Decoded preview = decodePreview(file, kWidth, kHeight);
+    ASSERT_EQ(preview.result, NALVO_DNG_OK);
+
+    const auto at = [&](uint32_t row, uint32_t col) {
+      return preview.pixels[(row * kWidth + col) * 4 + 1];
+    };
+    EXPECT_GT(at(0, 0), at(kHeight / 2, kWidth / 2) + 10);
+    for (uint32_t row = 0; row < kHeight; ++row) {
+      for (uint32_t col = 0; col < kWidth; ++col) {
+        EXPECT_NEAR(at(row, col), at(row, kWidth - 1 - col), 2) << row << ", " << col;
+        EXPECT_NEAR(at(row, col), at(kHeight - 1 - row, col), 2) << row << ", " << col;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nalvo::dng
