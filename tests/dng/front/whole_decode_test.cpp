@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "core/active_decode.h"
@@ -200,6 +201,23 @@ TEST(WholeDecode, SurvivesEachAllocationFailing) {
                            EXPECT_TRUE(bytesMatch({pixels.get(), kSize}, {expected.get(), kSize}));
                          }),
       10);
+}
+
+// Float samples between the levels 0 and 1 render as the integers that they stand for.
+TEST(WholeDecode, AFloatFileShowsAsItsSixteenBitTwin) {
+  for (const DngDirectory& integers : {bayerDng(40, 30), linearDng(40, 30)}) {
+    const Decoded expected = decodeWhole(writeDng(integers));
+    DngDirectory floats = integers;
+    floats.image->isFloat = true;
+    floats.image->bits = 32;
+    for (uint32_t& sample : floats.image->samples) {
+      const float level = static_cast<float>(static_cast<int32_t>(sample) - kSceneBlack) /
+                          (kSceneWhite - kSceneBlack);
+      std::memcpy(&sample, &level, sizeof sample);
+    }
+    floats.set(Tag::BlackLevel, longs({0})).set(Tag::WhiteLevel, longs({1}));
+    EXPECT_TRUE(bytesMatch(decodeWhole(writeDng(floats)).pixels, expected.pixels, 1));
+  }
 }
 
 }  // namespace
