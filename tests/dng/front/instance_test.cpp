@@ -88,6 +88,19 @@ TEST(Instance, ADefectBesideARegionIsRepairedAsInTheWholeImage) {
   }
 }
 
+// The corpus holds strips, tiles and both byte orders as other programs write them.
+TEST(Instance, RegionsOfTheCorpusAreCropsOfTheWholeImage) {
+  SKIP_WITHOUT_CORPUS();
+  for (const std::string& path : corpusFiles("dng", ".dng")) {
+    const TempFile file(readFile(path));
+    const Decoded whole = decodeWhole(file.read());
+    const Instance instance(file);
+    for (const NalvoDngRect& region : {NalvoDngRect{61, 101, 189, 229}, {0, 300, 80, 400}}) {
+      EXPECT_TRUE(bytesMatch(instance.decode(region).pixels, window(whole, region))) << path;
+    }
+  }
+}
+
 TEST(Instance, DescribesItsSourceAndServesManyThreads) {
   const TempFile file(writeDng(bayerDng(64, 48)
                                    .set(Tag::DefaultCropOrigin, rationals({3, 2, 1, 1}))
