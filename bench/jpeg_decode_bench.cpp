@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dec_info.h"
 #include "support/compare.h"
 #include "support/jpeg_fixtures.h"
+#include "support/png_fixtures.h"
 
 namespace nalvo::bench {
 namespace {
@@ -20,18 +22,23 @@ struct Photo {
   uint32_t height = kPhotoHeight;
 };
 
-// The benchmark picture, or its top left, compressed anew.
-Bytes recompress(int quality, int subsampling, uint32_t width = kPhotoWidth,
-                 uint32_t height = kPhotoHeight) {
+Bytes compress(const uint8_t* rgba, uint32_t width, uint32_t height, uint32_t stride, int quality,
+               int subsampling) {
   const std::unique_ptr<void, int (*)(tjhandle)> encoder(tjInitCompress(), tjDestroy);
   Bytes jpeg(tjBufSize(static_cast<int>(width), static_cast<int>(height), subsampling));
   uint8_t* data = jpeg.data();
   unsigned long size = jpeg.size();
-  tjCompress2(encoder.get(), photoRgba().data(), static_cast<int>(width), kPhotoWidth * 4,
+  tjCompress2(encoder.get(), rgba, static_cast<int>(width), static_cast<int>(stride),
               static_cast<int>(height), TJPF_RGBA, &data, &size, subsampling, quality,
               TJFLAG_NOREALLOC);
   jpeg.resize(size);
   return jpeg;
+}
+
+// The benchmark picture, or its top left, compressed anew.
+Bytes recompress(int quality, int subsampling, uint32_t width = kPhotoWidth,
+                 uint32_t height = kPhotoHeight) {
+  return compress(photoRgba().data(), width, height, kPhotoWidth * 4, quality, subsampling);
 }
 
 // Not a whole number of MCUs, which takes other transforms at the reduced scales.
@@ -60,26 +67,69 @@ constexpr Decode kDecodes[] = {
     {"baseline 1/4", nullptr, 4, 1.2},           {"baseline 1/8", nullptr, 8, 1.4},
 };
 
-Contest prepare(const Photo& photo, const Decode& decode) {
-  const auto jpeg = std::make_shared<Bytes>(photo.make());
-  if (decode.transcoding) *jpeg = test::transcodeJpeg(*jpeg, decode.transcoding);
-  const uint32_t width = photo.width / decode.reduction;
-  const uint32_t height = photo.height / decode.reduction;
-  const auto pixels = std::make_shared<Bytes>(size_t{width} * height * 4, 1);
+struct Picture {
+  Bytes jpeg;
+  uint32_t width, height;
+};
+
+// Each side decodes every picture once.
+Contest prepare(std::vector<Picture> pictures, const Decode& decode) {
+  size_t largest = 0;
+  for (Picture& picture : pictures) {
+    if (decode.transcoding) picture.jpeg = test::transcodeJpeg(picture.jpeg, decode.transcoding);
+    picture.width /= decode.reduction;
+    picture.height /= decode.reduction;
+    largest = std::max(largest, size_t{picture.width} * picture.height * 4);
+  }
+  const auto shared = std::make_shared<const std::vector<Picture>>(std::move(pictures));
+  const auto pixels = std::make_shared<Bytes>(largest, 1);
 
   const auto ours = [=] {
-    const DecInfoPtr job(NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, jpeg->data(), jpeg->size(),
-                                                 NALVO_COLOR_RGBA8888, 0));
-    return NALVODRUV_DecodeJPEG(job.get(), pixels->data(), width, height) == 1;
+    for (const Picture& picture : *shared) {
+      const DecInfoPtr job(NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, picture.jpeg.data(),
+                                                   picture.jpeg.size(), NALVO_COLOR_RGBA8888, 0));
+      if (NALVODRUV_DecodeJPEG(job.get(), pixels->data(), picture.width, picture.height) != 1) {
+        return false;
+      }
+    }
+    return true;
   };
   const auto reference = [=] {
-    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-    return tjDecompress2(decoder.get(), jpeg->data(), jpeg->size(), pixels->data(),
-                         static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGBA,
-                         TJFLAG_ACCURATEDCT | TJFLAG_FASTUPSAMPLE) == 0;
+    for (const Picture& picture : *shared) {
+      const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+      if (tjDecompress2(decoder.get(), picture.jpeg.data(), picture.jpeg.size(), pixels->data(),
+                        static_cast<int>(picture.width), 0, static_cast<int>(picture.height),
+                        TJPF_RGBA, TJFLAG_ACCURATEDCT | TJFLAG_FASTUPSAMPLE) != 0) {
+        return false;
+      }
+    }
+    return true;
   };
   return {ours, reference};
 }
+
+Contest prepare(const Photo& photo, const Decode& decode) {
+  return prepare({{photo.make(), photo.width, photo.height}}, decode);
+}
+
+// The corpus's other photographs, all in one job, since each one takes about a millisecond.
+std::vector<Picture> corpusPhotos(int quality, int subsampling) {
+  std::vector<Picture> pictures;
+  for (const std::string& path : test::corpusFiles("photos", ".png")) {
+    const auto png = test::readPngPlainly(test::readFile(path));
+    if (!png) continue;
+    pictures.push_back(
+        {compress(png->rgba.data(), png->width, png->height, png->width * 4, quality, subsampling),
+         png->width, png->height});
+  }
+  return pictures;
+}
+
+constexpr struct {
+  const char* name;
+  int quality, subsampling;
+} kCorpusSets[] = {
+    {"q95 4:2:0", 95, TJSAMP_420}, {"q75 4:2:0", 75, TJSAMP_420}, {"q95 4:4:4", 95, TJSAMP_444}};
 
 }  // namespace
 
@@ -88,6 +138,14 @@ void registerComparisons() {
     for (const Decode& decode : kDecodes) {
       compare(std::string("jpeg decode ") + photo.name + " " + decode.name, "TurboJPEG",
               decode.floor, [&] { return prepare(photo, decode); });
+    }
+  }
+  for (const auto& set : kCorpusSets) {
+    if (test::corpusFiles("photos", ".png").empty()) break;
+    for (const Decode& decode : kDecodes) {
+      compare(std::string("jpeg decode photos ") + set.name + " " + decode.name, "TurboJPEG",
+              decode.floor,
+              [&] { return prepare(corpusPhotos(set.quality, set.subsampling), decode); });
     }
   }
   for (const Decode& decode : kDecodes) {
