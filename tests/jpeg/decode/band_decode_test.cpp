@@ -132,6 +132,8 @@ std::vector<MidPoint> recordMidPoints(ByteSpan jpeg, uint32_t width, uint32_t he
   source.job()->midPoints.count = count;
   Bytes pixels(outputSize(kRgba, width, height));
   EXPECT_EQ(NALVODRUV_PDecodeJPEG(source.job(), pixels.data(), width, height, 1), 1);
+  // Each band would record its own mid-points into the same slots.
+  EXPECT_EQ(source.job()->family.childrenMade, 0U);
   std::vector<MidPoint> points;
   for (const MidPoint* point : source.job()->midPoints.slots) {
     if (point) points.push_back(*point);
@@ -346,7 +348,8 @@ TEST(MidPoints, ResumeInAnotherJobAtAnyScale) {
                                        JpegRequest{.width = 80,
                                        .height = 200,
                                        .colorType = NALVO_COLOR_NV12,
-                                       .source = SourceKind::Path}}) {
+                                       .source = SourceKind::Path},
+                                       JpegRequest{80, 200, NALVO_COLOR_I420}}) {
       const PreparedSource source(spoilt, request, points);
       for (const int32_t index : {4, 2, 3}) {
         SCOPED_TRACE(testing::Message()
