@@ -211,6 +211,7 @@ TEST(ParallelDecode, EndsOnACancelFromAnotherThreadAndDecodesAgain) {
 
 TEST(ParallelDecode, FailsCleanlyOnEveryAllocation) {
   const Bytes scene = makeJpeg(512, 656, "-quality 20");
+  const Bytes restarts = transcodeJpeg(scene, "-restart 1");
   const Bytes noise = makeNoiseJpeg(512, 512, "-quality 100 -sample 1x1");
   const struct {
     const Bytes& jpeg;
@@ -218,11 +219,17 @@ TEST(ParallelDecode, FailsCleanlyOnEveryAllocation) {
     ParallelEntry entry;
   } cases[] = {{scene, reduced(512, 656, 1), NALVODRUV_PDecodeJPEG},
                {scene, reduced(512, 656, 4), NALVODRUV_PDecodeJPEG_No_RST},
+               {restarts, reduced(512, 656, 1), NALVODRUV_PDecodeJPEG_RST},
                {noise, reduced(512, 512, 8), NALVODRUV_PDecodeJPEG}};
   for (const auto& [jpeg, request, entry] : cases) {
     const Bytes expected = decodeJpeg(jpeg, request).value();
     Bytes pixels(expected.size());
     const Source source(jpeg);
+    // The restart bands take their geometry from a header that has been read.
+    ImageInfo info;
+    if (entry == NALVODRUV_PDecodeJPEG_RST) {
+      ASSERT_TRUE(NALVODRUV_Parser(source.job(), &info));
+    }
     failEachAllocation(
         [&, &request = request, entry = entry] {
           return entry(source.job(), pixels.data(), request.width, request.height,
