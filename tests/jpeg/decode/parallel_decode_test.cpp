@@ -1,7 +1,6 @@
 // The parallel strategies: each one is really taken, and gives the pixels of a single decoder.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <thread>
 
 #include "nalvo/probe.h"
@@ -172,10 +171,6 @@ TEST(ScanAndMerge, EqualsAPlainDecodeWhereverTheChunksFall) {
 // Files that other programs wrote, whole or damaged, at every scale that the strategies serve.
 TEST(ParallelDecode, AgreesWithOneThreadOnTheCorpus) {
   SKIP_WITHOUT_CORPUS();
-  // Its first restart marker is damaged, and what follows is flat grey. A band that is reached by
-  // skipping over restart markers starts without the out-of-data state that a decoding pass has
-  // by then, and so decodes one MCU of the bytes behind the damage.
-  const std::set<std::string> kKnownToDiffer = {"40bb78b1ac031125a6d8466b374962a8.jpg"};
   const LogCapture quiet;
   std::vector<std::pair<std::string, Bytes>> files;
   for (const char* folder : {"jpeg", "jpeg-damaged", "large"}) {
@@ -184,7 +179,6 @@ TEST(ParallelDecode, AgreesWithOneThreadOnTheCorpus) {
   const std::string photo = corpusPath("large/photo-12mp.jpg");
   files.emplace_back(photo + ", restarts", transcodeJpeg(readFile(photo), "-restart 1"));
   for (const auto& [name, jpeg] : files) {
-    if (kKnownToDiffer.contains(fileName(name))) continue;
     ImageInfo info = {};
     if (!NALVODRUV_Parser(Source(jpeg).job(), &info) || info.width == 0) continue;
     for (const uint32_t sampleSize : {1, 2, 4, 8}) {
@@ -219,6 +213,11 @@ TEST(ParallelDecode, FailsWhenAnyPartDoes) {
   for (size_t i = 0; i < 16; ++i) damaged[start + i] = largestDifference[i % 4];
   EXPECT_FALSE(decodeJpeg(damaged, reduced(512, 800, 8)));
   EXPECT_TRUE(decodeInParallel(damaged, reduced(512, 800, 8)).pixels.empty());
+
+  // One decoder goes on in grey after another marker in place of a restart marker.
+  Bytes wrongMarker = restarts;
+  wrongMarker[findMarker(wrongMarker, Marker::Rst0) + 1] = 0xF7;
+  EXPECT_GT(expectSameAsOneThread(wrongMarker, whole).children, 0U);
 }
 
 TEST(ParallelDecode, EndsOnACancelFromAnotherThreadAndDecodesAgain) {
