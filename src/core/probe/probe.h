@@ -29,7 +29,10 @@ NALVO_EXPORT ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, Imag
 
 // The header walks take a mode, and know these two, which act alike.
 constexpr int32_t kHeaderWalkMode = 8;
-constexpr bool isWalkMode(int32_t mode) { return mode == kHeaderWalkMode || mode == 2; }
+constexpr int32_t kOtherHeaderWalkMode = 2;
+constexpr bool isWalkMode(int32_t mode) {
+  return mode == kHeaderWalkMode || mode == kOtherHeaderWalkMode;
+}
 
 // Reads a JPEG's markers up to its first scan.
 NALVO_EXPORT Status DRUVJ_SimpleParser(StreamReader* reader, int32_t mode, ImageInfo* found);

@@ -77,6 +77,26 @@ TEST(Probe, JpegFrameKinds) {
   }
 }
 
+// Both walk modes read the same, and any other is refused.
+TEST(Probe, HeaderWalksKnowTwoModes) {
+  const Bytes jpeg = makeJpeg(30, 20);
+  const struct {
+    int32_t mode;
+    bool known;
+  } cases[] = {
+      {kHeaderWalkMode, true}, {kOtherHeaderWalkMode, true}, {0, false}, {1, false}, {7, false}};
+  for (const auto& [mode, known] : cases) {
+    SCOPED_TRACE(mode);
+    const Source header(jpeg), whole(jpeg);
+    ScopedReader first, second;
+    ASSERT_TRUE(first.open(*header.io()) && second.open(*whole.io()));
+    ImageInfo info{};
+    EXPECT_EQ(DRUVJ_SimpleParser(&first, mode, &info), known ? Status::Ok : Status::Error);
+    EXPECT_EQ(info.width * 100 + info.height, known ? 3020u : 0u);
+    EXPECT_EQ(DRUVJ_EOIParser(&second, mode, &info), known ? jpeg.size() : 201u);
+  }
+}
+
 TEST(Probe, AJpegMayEndAtTheOffsetThatAlsoMeansFailure) {
   const Bytes jpeg = withSegment(bytesOf("\xFF\xD8\xFF\xD9"), Marker::Com, Bytes(193));
   ImageInfo info{};
