@@ -37,4 +37,5 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   writeFile(folder + "/camera.dng", writeDng(likeACamera()));
   writeFile(folder + "/overhanging.dng", writeDng(cropped(16, 8, 96, 64)));
+  writeFile(folder + "/beyond.dng", writeDng(cropped(100, 8, 16, 16)));
 }

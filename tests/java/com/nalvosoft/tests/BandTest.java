@@ -14,7 +14,6 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.EnumSource;
-import org.junit.jupiter.params.provider.ValueSource;
 
 /** Band-by-band decoding: plain, with margins, into tiles and from mid-points. */
 class BandTest extends Harness {
@@ -59,12 +58,12 @@ class BandTest extends Harness {
   }
 
   @ParameterizedTest
-  @ValueSource(ints = {RGBA, NV12, I420})
-  void aWholeImageOutputMayMoveBetweenBands(int colorType) {
+  @CsvSource({"7,0", "19,0", "2,0", "7,2", "2,2"})
+  void aWholeImageOutputMayMoveBetweenBands(int colorType, int mode) {
     byte[] expected = Probe.decode(ODD_JPEG.bytes(), colorType, 1);
     long handle = prepared(ODD_JPEG, colorType);
     ByteBuffer out = buffer(expected.length);
-    while (DecodeJPEGFromFileIterToBuffer(handle, out, 75, 101, 75, 0, 16) == MORE) {
+    while (DecodeJPEGFromFileIterToBuffer(handle, out, 75, 101, 75, mode, 16) == MORE) {
       out = buffer(expected.length).put(out).clear();
     }
     assertArrayEquals(expected, pixels(out));
@@ -99,6 +98,13 @@ class BandTest extends Harness {
     assertEquals(0, DecodeJPEGFromFileIter4BDX(handle, bitmap(160, 33), 160, 120, 1));
     assertEquals(0,
         DecodeJPEGFromFileIter4BDXToBuffer(handle, buffer(160 * 34 * 4 - 1), 0, 160, 120, 1, 32));
+    for (int rows : ints(31, 0)) {
+      assertEquals(
+          0, DecodeJPEGFromFileIter4BDXToBuffer(handle, buffer(1 << 20), 0, 160, 120, 1, rows));
+      assertEquals(0,
+          DecodeJPEGFromFileIter4BDXToNativeBufferArray(
+              handle, 1, 160, 120, new long[2], 80, rows, 0));
+    }
 
     assertEquals(MORE, DecodeJPEGFromFileIter(handle, bitmap(160, 32), 160, 120, 1, 32));
     DecodeCancel(handle);
@@ -195,6 +201,24 @@ class BandTest extends Harness {
     }
     assertEquals(0,
         DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, used + 2, 0, width, height, 1, 16));
+    assertFalse(wasAlive(handle));
+  }
+
+  /** An all-zero record stands for a slot that was never filled. */
+  @Test
+  void anEmptyRecordIsNoMidPoint() {
+    byte[] saved = savedMidPoints(LARGE_JPEG, 3);
+    Arrays.fill(saved, 4 + RECORD, 4 + 2 * RECORD, (byte) 0);
+    long handle = handle(LARGE_JPEG);
+    assertEquals(DONE, PrepareJPEGFromFileIterMidpoint(handle, saved, 0, 640, 528));
+    assertEquals(0, GetJPEGMidPoint(handle, 1, 2));
+    int top = (int) GetJPEGMidPoint(handle, 1, 3);
+    assertTrue(top > 0);
+    ByteBuffer out = buffer(640 * 18 * 4);
+    assertEquals(
+        MORE, DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, 4, 0, 640, 528, 1, 16));
+    assertArrayEquals(crop(LARGE_JPEG, 0, top, 640, 17), crop(pixels(out), 640, 4, 0, 1, 640, 17));
+    assertEquals(0, DecodeJPEGFromFileIter4BDXToBufferMidpoint(handle, out, 3, 0, 640, 528, 1, 16));
     assertFalse(wasAlive(handle));
   }
 

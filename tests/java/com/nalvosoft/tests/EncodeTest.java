@@ -99,7 +99,9 @@ class EncodeTest extends Harness {
     assertEquals("", Probe.takeLog());
     assertEquals(0, nativeResizeEncodeByteArray(bitmap, new byte[4096], 0, 0, 8, 0, 90, null));
     assertLogged("resize width : 0, height : 8");
-    assertEquals(0, nativeResizeEncodeFile(bitmap, OUT, 16, 17, 8, 8, 0, 90, null));
+    for (int[] source : new int[][] {{16, 17}, {17, 16}, {-16, 16}}) {
+      assertEquals(0, nativeResizeEncodeFile(bitmap, OUT, source[0], source[1], 8, 8, 0, 90, null));
+    }
     assertEquals(0, nativeResizeEncodeFile(bitmap, OUT, 16, 16, -8, -8, 0, 90, null));
     assertEquals(0, nativeEncodeFile(bitmap, "/no/such/folder/out.jpg", 0, 0, 90, null));
   }

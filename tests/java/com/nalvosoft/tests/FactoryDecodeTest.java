@@ -166,5 +166,7 @@ class FactoryDecodeTest extends Harness {
     assertNull(nativePartialDecodeFile(JPEG.path(), 160, 0, 16, 16, options()));
     assertNull(nativePartialDecodeFile(JPEG.path(), 8, 0, 1, 16, options(RGBA, 2)));
     assertLogged("incorrect rect size - x : 4, y : 0, w : 0, h : 8");
+    assertEquals(0, PartialDecodeJPEGToBuffer(handle(JPEG), buffer(1 << 12), 0, 0, 16, 16, 0));
+    assertLogged("Width and Height coudn't be Zero");
   }
 }

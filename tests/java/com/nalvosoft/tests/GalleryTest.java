@@ -75,6 +75,15 @@ class GalleryTest extends Harness {
     assertTrue(lastBitmap().isRecycled());
   }
 
+  @Test
+  void aCropThatStartsPastTheEdgeFillsNoBitmap() {
+    BitmapFactory.Options options = platformOptions();
+    options.inBitmap = bitmap(16, 16);
+    assertNull(nativeDecodeFile(BEYOND.path(), options));
+    assertNull(nativeDecodeByteArrayST(BEYOND.bytes(), 0, BEYOND.length(), options));
+    assertEquals(List.of(0, 16), List.of(options.outWidth, options.outHeight));
+  }
+
   @ParameterizedTest
   @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG", "OVERHANGING,CAMERA", "CAMERA,OVERHANGING"})
   void aFileThatChangesSizeAfterItWasMeasuredFails(Image before, Image after) throws IOException {

@@ -34,7 +34,9 @@ enum Image {
   WBMP(160, 120, "image/wbmp"),
   /** These have the size of their default crop; see write_dngs.cpp. */
   CAMERA(88, 60, null),
-  OVERHANGING(80, 56, null);
+  OVERHANGING(80, 56, null),
+  /** Its crop starts past the right edge, which leaves none of its columns. */
+  BEYOND(0, 0, null);
 
   /** Where the image starts in padded(). */
   static final int OFFSET = 100;
