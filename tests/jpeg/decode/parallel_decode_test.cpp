@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "jpeg/decode/child_job.h"
 #include "nalvo/probe.h"
 #include "support/allocation_failure.h"
 #include "support/jpeg_fixtures.h"
@@ -74,6 +75,51 @@ TEST(ParallelDecode, EveryStrategyEqualsOneThread) {
                     2U);
         }
       }
+    }
+  }
+}
+
+// Bands that begin inside a restart interval, or inside an iMCU row at reduced scales, and a single
+// component of two block rows an MCU row.
+TEST(ParallelDecode, RestartBandsEqualOneThreadInEveryLayout) {
+  constexpr uint32_t kWidth = 515, kHeight = 701;
+  for (const char* switches :
+       {"-grayscale -sample 2x2 -restart 7B", "-grayscale -sample 1x2 -restart 5B",
+        "-sample 4x1 -restart 3B", "-sample 2x2,1x2,1x2 -restart 7B"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    for (const uint32_t sampleSize : {1, 2, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << switches << " at 1/" << sampleSize);
+      const JpegRequest request = reduced(kWidth, kHeight, sampleSize);
+      const uint32_t children =
+          expectSameAsOneThread(jpeg, request, NALVODRUV_PDecodeJPEG_RST).children;
+      EXPECT_TRUE(sampleSize == 8 || children > 0);
+      expectSameAsOneThread(jpeg, request);
+    }
+  }
+}
+
+// A band written into the whole target passes over whole restart intervals by their markers. Tops
+// that fall inside an interval and inside an iMCU row must still find their rows.
+TEST(ParallelDecode, APlacedBandAtAnyTopEqualsItsRowsOfTheWholeImage) {
+  constexpr uint32_t kWidth = 515, kHeight = 701;
+  for (const char* switches : {"-sample 2x2 -restart 7B", "-grayscale -sample 2x2 -restart 5B",
+                               "-sample 1x1 -restart 10B", "-sample 4x1 -restart 3B"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    const Bytes whole = decodeJpeg(jpeg, {kWidth, kHeight}).value();
+    const Source parent(jpeg);
+    for (const uint32_t top : {37, 160, 333, 690}) {
+      SCOPED_TRACE(testing::Message() << switches << " from row " << top);
+      const uint32_t rows = std::min(100U, kHeight - top);
+      const DecInfoPtr band(jpeg::DRUVJ_CreateTemporaryDecInfo(
+          parent.job(), NALVO_PACK_PAIR(0, top), NALVO_PACK_PAIR(kWidth, rows), 1));
+      ASSERT_TRUE(band);
+      band->outputWidth = kWidth;
+      band->outputHeight = kHeight;
+      band->parallel.placeBand = 1;
+      Bytes pixels(whole.size(), 0x5A);
+      ASSERT_EQ(NALVODRUV_DecodeJPEG(band.get(), pixels.data(), kWidth, kHeight), 1);
+      EXPECT_TRUE(bytesMatch(cropPixels(pixels, kWidth, 4, 0, top, kWidth, rows),
+                             cropPixels(whole, kWidth, 4, 0, top, kWidth, rows)));
     }
   }
 }

@@ -1,10 +1,13 @@
 // Child jobs, the region map, and every entry point for regions.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "jpeg/decode/child_job.h"
 #include "jpeg/decode/region_stripes.h"
+#include "nalvo/probe.h"
 #include "support/allocation_failure.h"
 #include "support/jpeg_fixtures.h"
 #include "support/pictures.h"
@@ -20,10 +23,9 @@ struct Area {
   uint32_t x, y, width, height;
 };
 
-constexpr Area kAreas[] = {{0, 0, kWidth, kHeight},
-                           {277, 37, 130, 299},
-                           {kWidth - 1, kHeight - 1, 1, 1},
-                           {530, 300, 71, 103}};
+constexpr Area kAreas[] = {
+    {0, 0, kWidth, kHeight}, {277, 37, 130, 299}, {kWidth - 1, kHeight - 1, 1, 1},
+    {530, 300, 71, 103},     {261, 9, 3, 2},      {69, 150, 200, 17}};
 
 using RegionEntry = decltype(&NALVODRUV_DecodeRegion);
 constexpr RegionEntry kEntries[] = {NALVODRUV_DecodeRegion, NALVODRUV_PDecodeRegion,
@@ -58,17 +60,25 @@ TEST(RegionDecode, EqualsTheCropOfTheWholeImage) {
   for (const char* switches :
        {"-sample 2x2", "-sample 1x1 -restart 10B", "-sample 2x1 -restart 1", "-sample 1x3",
         "-grayscale -sample 2x2", "-rgb", "-sample 2x2 -progressive",
-        "-sample 2x1 -progressive -restart 24B"}) {
+        "-sample 2x1 -progressive -restart 24B", "-sample 2x2,1x2,1x2 -restart 7B",
+        "-sample 1x2,1x2,1x2", "-sample 2x2,2x1,1x2", "-sample 2x2 -restart 2",
+        "-sample 2x1 -progressive", "-sample 1x2 -progressive -restart 10B",
+        "-grayscale -sample 2x2 -progressive -restart 3B", "-sample 4x1", "-sample 3x1",
+        "-sample 4x2 -restart 5B"}) {
     const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
     const Bytes whole = wholeOf(jpeg);
-    const MappedSource mapped(jpeg, SourceKind::Path);
+    // No region map is made for a sampling factor of 4.
+    const bool mappable = !std::string_view(switches).starts_with("-sample 4");
     const Source unmapped(jpeg);
+    std::optional<MappedSource> mapped;
+    if (mappable) mapped.emplace(jpeg, SourceKind::Path);
     for (const Area& area : kAreas) {
-      SCOPED_TRACE(testing::Message() << switches << " at " << area.x);
+      SCOPED_TRACE(testing::Message() << switches << " at " << area.x << ", " << area.y);
       const Bytes expected = cropOf(whole, area);
       EXPECT_TRUE(bytesMatch(regionOf(unmapped.job(), area), expected));
+      if (!mapped) continue;
       for (const RegionEntry entry : kEntries) {
-        EXPECT_TRUE(bytesMatch(regionOf(mapped.job(), area, 1, entry), expected));
+        EXPECT_TRUE(bytesMatch(regionOf(mapped->job(), area, 1, entry), expected));
       }
     }
   }
@@ -293,6 +303,59 @@ TEST(RegionDecode, FailsCleanlyOnEveryAllocation) {
             EXPECT_TRUE(decoded ? pixels == expected : failed);
             std::fill(pixels.begin(), pixels.end(), 0);
           });
+    }
+  }
+}
+
+// A reduced region is cut from the same scaled picture, so it also equals the crop bit for bit,
+// whether or not the image is a whole number of MCUs and takes the one-pass transforms.
+TEST(RegionDecode, ReducedRegionsEqualTheCropOfTheReducedImage) {
+  const Bytes sequential = makeJpeg(640, 384, "-sample 2x1");
+  const struct {
+    std::string what;
+    Bytes jpeg;
+    bool dcOnlyAtOneEighth;  // a whole decode reads only the first scan there, regions do not
+  } files[] = {
+      {"2x2", makeJpeg(640, 384, "-sample 2x2"), false},
+      {"2x1, restarts", makeJpeg(641, 389, "-sample 2x1 -restart 10B"), false},
+      {"gray 2x2", makeJpeg(641, 389, "-grayscale -sample 2x2"), false},
+      {"4x1", makeJpeg(641, 389, "-sample 4x1"), false},
+      {"2x2,1x2,1x2", makeJpeg(640, 384, "-sample 2x2,1x2,1x2"), false},
+      {"progressive 1x1", makeJpeg(641, 389, "-sample 1x1 -progressive"), false},
+      {"progressive 1x2", makeJpeg(641, 389, "-sample 1x2 -progressive"), false},
+      {"progressive 2x2", makeJpeg(640, 384, "-sample 2x2 -progressive"), true},
+      {"first DC scan of 0 and 2",
+       transcodeWithScans(sequential,
+                          "0 2: 0 0 0 1; 1: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0; "
+                          "0 2: 0 0 1 0;",
+                          ""),
+       false},
+      {"first DC scan of 1 and 2, not whole MCUs",
+       transcodeWithScans(makeJpeg(641, 389, "-sample 1x2"),
+                          "1 2: 0 0 0 0; 0: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0;", ""),
+       false},
+  };
+  for (const auto& file : files) {
+    ImageInfo info;
+    const Source source(file.jpeg);
+    ASSERT_EQ(NALVODRUV_Parser(source.job(), &info), 1);
+    for (const uint32_t sampleSize : {2, 4, 8}) {
+      if (file.dcOnlyAtOneEighth && sampleSize == 8) continue;
+      const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
+      const Bytes whole = decodeJpeg(file.jpeg, {width, height}).value();
+      for (const Area area :
+           {Area{264, 40, 200, 100}, Area{17, 33, 90, 50}, Area{520, 17, 120, 300}}) {
+        const Area scaled = {area.x / sampleSize, area.y / sampleSize, area.width / sampleSize,
+                             area.height / sampleSize};
+        Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, scaled.width, scaled.height), kUnwritten);
+        ASSERT_EQ(NALVODRUV_DecodeRegion(source.job(), pixels.data(), width, height,
+                                         NALVO_PACK_PAIR(scaled.x, scaled.y),
+                                         NALVO_PACK_PAIR(scaled.width, scaled.height), sampleSize),
+                  1);
+        EXPECT_TRUE(bytesMatch(
+            pixels, cropPixels(whole, width, 4, scaled.x, scaled.y, scaled.width, scaled.height)))
+            << file.what << " at 1/" << sampleSize << ", " << scaled.x << ", " << scaled.y;
+      }
     }
   }
 }
