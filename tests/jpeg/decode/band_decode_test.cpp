@@ -143,15 +143,22 @@ std::vector<MidPoint> recordMidPoints(ByteSpan jpeg, uint32_t width, uint32_t he
 
 TEST(BandDecode, JoinedBandsEqualTheWholeImage) {
   const Bytes baseline = makeJpeg(203, 165);
-  const Bytes files[] = {baseline, transcodeJpeg(baseline, "-progressive"),
+  const Bytes files[] = {baseline,
+                         transcodeJpeg(baseline, "-progressive"),
                          transcodeWithScans(baseline, "0; 1 2;"),
-                         makeJpeg(203, 165, "-sample 1x3 -restart 5B")};
+                         makeJpeg(203, 165, "-sample 1x3 -restart 5B"),
+                         makeJpeg(203, 165, "-sample 2x2,1x2,1x2 -restart 10B"),
+                         makeJpeg(203, 165, "-grayscale -sample 2x2")};
   const JpegRequest requests[] = {
       {203, 165},
       {.width = 203, .height = 165, .colorType = NALVO_COLOR_I420, .source = SourceKind::Path},
       {102, 83, NALVO_COLOR_NV21},
       {25, 21, NALVO_COLOR_RGB565},
       {150, 122},
+      {183, 149},  // ten rows to nine
+      {203, 149, kRgba, NALVO_OPTION_FIT_STRETCH},
+      {183, 149, NALVO_COLOR_RGB565},
+      {220, 180, NALVO_COLOR_BGRA8888, NALVO_OPTION_FIT_STRETCH},
       {203, 91, kRgba, NALVO_OPTION_FIT_CROP},
       {210, 400, NALVO_COLOR_NV12, NALVO_OPTION_FIT_STRETCH},
   };

@@ -360,5 +360,36 @@ TEST(RegionDecode, ReducedRegionsEqualTheCropOfTheReducedImage) {
   }
 }
 
+// At sample sizes that no transform gives, a region is resampled. Two buffers filled differently
+// come out equal only when every pixel of the region is written.
+TEST(RegionDecode, ResampledRegionsWriteEveryPixel) {
+  for (const char* switches : {"", "-grayscale", "-sample 1x1 -restart 10B"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    const MappedSource mapped(jpeg);
+    const Source unmapped(jpeg);
+    for (const uint32_t sampleSize : {3, 5, 9, 10, 12, 24}) {
+      const uint32_t width = kWidth / sampleSize, height = kHeight / sampleSize;
+      const Bytes whole = wholeOf(jpeg, sampleSize);
+      for (const Area area : {Area{width / 3, height / 4, width / 2, height / 2},
+                              Area{1, 1, width - 1, height - 1}, Area{0, height - 3, width, 3}}) {
+        SCOPED_TRACE(testing::Message() << switches << " at 1/" << sampleSize << ", " << area.y);
+        for (const Source* source : {&unmapped, static_cast<const Source*>(&mapped)}) {
+          std::array<Bytes, 2> pixels;
+          for (const uint8_t fill : {0x00, 0xFF}) {
+            Bytes& out = pixels[fill & 1];
+            out.assign(outputSize(NALVO_COLOR_RGBA8888, area.width, area.height), fill);
+            ASSERT_EQ(NALVODRUV_DecodeRegion(source->job(), out.data(), width, height,
+                                             NALVO_PACK_PAIR(area.x, area.y),
+                                             NALVO_PACK_PAIR(area.width, area.height), sampleSize),
+                      1);
+          }
+          EXPECT_EQ(pixels[0], pixels[1]);
+          EXPECT_LT(meanDifference(pixels[0], cropOf(whole, area, sampleSize)), 12);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nalvo::test
