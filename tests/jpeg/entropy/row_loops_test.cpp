@@ -32,15 +32,20 @@ TEST(RowLoops, SkippedImcuRowsLeaveTheOthersInPlace) {
   }
 }
 
+// The skipping loop also takes every restart marker: 30 MCUs in intervals of 3 end after 9 of them.
 TEST(RowLoops, TheSkippingLoopCountsEveryRowAndWritesNone) {
-  const OpenDecoder jpeg(test::makeJpeg(kImage.width, kImage.height), SourceKind::Memory, 0,
-                         kImage);
-  for (uint32_t rows = 1; rows > 0; jpeg->output.scaledRow += rows) {
-    rows = 0;
-    ASSERT_NE(DRUVJ_ProcessDataSkipRow(jpeg.get(), nullptr, &rows, 1), RowResult::Error);
+  for (const char* switches : {"", "-restart 3B"}) {
+    const OpenDecoder jpeg(test::makeJpeg(kImage.width, kImage.height, switches),
+                           SourceKind::Memory, 0, kImage);
+    for (uint32_t rows = 1; rows > 0; jpeg->output.scaledRow += rows) {
+      rows = 0;
+      ASSERT_NE(DRUVJ_ProcessDataSkipRow(jpeg.get(), nullptr, &rows, 1), RowResult::Error);
+    }
+    EXPECT_EQ(jpeg->output.scaledRow, kImage.height);
+    EXPECT_EQ(jpeg.pixels, Bytes(jpeg.pixels.size()));
+    EXPECT_FALSE(jpeg->entropy.coding.outOfData);
+    EXPECT_EQ(jpeg->entropy.coding.nextRestart, *switches ? 9U % 8 : 0U);
   }
-  EXPECT_EQ(jpeg->output.scaledRow, kImage.height);
-  EXPECT_EQ(jpeg.pixels, Bytes(jpeg.pixels.size()));
 }
 
 TEST(RowLoops, TheCheckFunctionIsAskedOnceAnImcuRowAndCanAbort) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "jpeg/entropy/stream_state.h"
 #include "support/jpeg_stages.h"
 
@@ -78,6 +80,34 @@ TEST(SequentialMcu, ASavedStateResumesInAnotherDecoder) {
   const OpenDecoder jpeg(file);
   EXPECT_FALSE(restoreStream(*jpeg, {static_cast<uint32_t>(file.size() + 1), 0, 0, {}}));
   EXPECT_FALSE(restoreStream(*jpeg, {0, 0, 33, {}}));
+  // Past the end of any other source, the seek or the first read fails.
+  for (const SourceKind kind : {SourceKind::Path, SourceKind::File, SourceKind::Stream}) {
+    OpenDecoder beyond(file, kind);
+    const bool restored =
+        restoreStream(*beyond, {static_cast<uint32_t>(file.size() + 100), 0, 0, {}});
+    EXPECT_TRUE(!restored || beyond.decode(DRUVJ_DecodeMcu) == 0) << static_cast<int>(kind);
+  }
+}
+
+// The countdown to the next marker is unsigned, so intervals above 32,767 MCUs keep their markers.
+TEST(SequentialMcu, ALongRestartIntervalSurvivesASavedState) {
+  const Bytes file = test::makeJpeg(2048, 1040, "-grayscale -quality 10 -restart 32800B");
+  OpenDecoder walking(file);
+  std::optional<StreamState> saved;
+  for (uint32_t mcu = 0; mcu < walking.mcuCount(); ++mcu) {
+    if (mcu == 10) saved = captureStream(*walking);
+    ASSERT_EQ(walking.decode(DRUVJ_DecodeMcu, mcu), 1) << mcu;
+  }
+  EXPECT_FALSE(walking->entropy.coding.outOfData);
+  EXPECT_EQ(walking->entropy.coding.nextRestart, 1U);
+
+  OpenDecoder resumed(file, SourceKind::Path);
+  ASSERT_TRUE(restoreStream(*resumed, *saved));
+  EXPECT_EQ(resumed->entropy.coding.restartCountdown, 32'790U);
+  for (uint32_t mcu = 10; mcu < resumed.mcuCount(); ++mcu) {
+    ASSERT_EQ(resumed.decode(DRUVJ_DecodeMcu, mcu), 1) << mcu;
+  }
+  EXPECT_EQ(captureStream(*resumed), captureStream(*walking));
 }
 
 std::string repeated(const std::string& text, int count) {

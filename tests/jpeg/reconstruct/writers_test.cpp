@@ -237,6 +237,29 @@ TEST(Writers, ARegionIsTheCropOfTheWholePicture) {
   }
 }
 
+// Writers that fill two rows at once put the second one row of the target on, not one picture
+// width.
+TEST(Writers, APictureInAWiderTargetKeepsItsRows) {
+  for (const NamedJpeg& jpeg : everyKindOfJpeg(kWidth, kHeight)) {
+    for (const uint32_t type : {NALVO_COLOR_RGBA8888, NALVO_COLOR_RGB565}) {
+      const size_t pixelSize = packedPixelSize(ColorType{type});
+      const Bytes picture = mustDecode(jpeg.file, {kWidth, kHeight, type});
+      for (const uint32_t options : {0U, uint32_t{NALVO_OPTION_FIT_TOP_LEFT}}) {
+        for (const auto& [width, height] :
+             {std::pair{kWidth + 116, kHeight}, {kWidth + 117, kHeight + 3}}) {
+          SCOPED_TRACE(testing::Message() << jpeg.name << " to type " << type << ", options "
+                                          << options << ", width " << width);
+          const Bytes whole = mustDecode(jpeg.file, {width, height, type, options});
+          EXPECT_TRUE(
+              bytesMatch(cropPixels(whole, width, pixelSize, options ? 0 : (width - kWidth) / 2,
+                                    options ? 0 : (height - kHeight) / 2, kWidth, kHeight),
+                         picture));
+        }
+      }
+    }
+  }
+}
+
 TEST(Writers, APlanarRegionHasItsOwnPlanesAndStartsItsChromaAtItsCorner) {
   for (const NamedJpeg& jpeg :
        makeJpegs(kWidth, kHeight, {"-sample 2x2", "-sample 2x1", "-sample 1x2"})) {
