@@ -52,6 +52,8 @@ RestartSkip DRUVJ_SkipMcuUsingRST(JpegInfo* jpeg) {
   const bool due = restartIsDue(*jpeg);
   if (!restartIfDue(*jpeg)) return RestartSkip::NotSkipped;
   countMcus(*jpeg, 1);
+  // A decoder would have read this MCU as zero bits before the marker and so run out of data.
+  if (jpeg->entropy.coding.pendingMarker != 0) jpeg->entropy.coding.outOfData = true;
   return due ? RestartSkip::SkippedAfterMarker : RestartSkip::Skipped;
 }
 

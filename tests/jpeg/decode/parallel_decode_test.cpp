@@ -99,16 +99,28 @@ TEST(ParallelDecode, RestartBandsEqualOneThreadInEveryLayout) {
 }
 
 // A band written into the whole target passes over whole restart intervals by their markers. Tops
-// that fall inside an interval and inside an iMCU row must still find their rows.
+// that fall inside an interval and inside an iMCU row must still find their rows, also behind a
+// lost restart marker or another marker in its place, after which a single decoder goes on in grey.
 TEST(ParallelDecode, APlacedBandAtAnyTopEqualsItsRowsOfTheWholeImage) {
   constexpr uint32_t kWidth = 515, kHeight = 701;
+  std::vector<std::pair<std::string, Bytes>> files;
   for (const char* switches : {"-sample 2x2 -restart 7B", "-grayscale -sample 2x2 -restart 5B",
                                "-sample 1x1 -restart 10B", "-sample 4x1 -restart 3B"}) {
-    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    files.emplace_back(switches, makeJpeg(kWidth, kHeight, switches));
+  }
+  for (const size_t index : {0, 40}) {
+    Bytes lost = files[0].second, replaced = lost;
+    const auto marker = static_cast<ptrdiff_t>(findMarker(lost, Marker::Rst0, index / 8) + 1);
+    replaced[marker] = 0xF7;
+    lost.erase(lost.begin() + marker - 1, lost.begin() + marker + 1);
+    files.emplace_back("lost marker " + std::to_string(index), lost);
+    files.emplace_back("replaced marker " + std::to_string(index), replaced);
+  }
+  for (const auto& [name, jpeg] : files) {
     const Bytes whole = decodeJpeg(jpeg, {kWidth, kHeight}).value();
     const Source parent(jpeg);
     for (const uint32_t top : {37, 160, 333, 690}) {
-      SCOPED_TRACE(testing::Message() << switches << " from row " << top);
+      SCOPED_TRACE(testing::Message() << name << " from row " << top);
       const uint32_t rows = std::min(100U, kHeight - top);
       const DecInfoPtr band(jpeg::DRUVJ_CreateTemporaryDecInfo(
           parent.job(), NALVO_PACK_PAIR(0, top), NALVO_PACK_PAIR(kWidth, rows), 1));

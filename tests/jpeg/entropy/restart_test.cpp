@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jpeg/entropy/sequential_mcu.h"
+#include "jpeg/entropy/stream_state.h"
 #include "support/jpeg_stages.h"
 
 namespace nalvo::jpeg {
@@ -40,6 +41,43 @@ TEST(Restart, AnUnexpectedMarkerCostsAsLittleAsItCan) {
       for (uint32_t mcu = 0; mcu < dc.size(); ++mcu) {
         ASSERT_EQ(jpeg.decode(DRUVJ_DecodeMcu, mcu), 1) << what;
         EXPECT_EQ(jpeg.blocks[0][0], dc[mcu]) << what << ", MCU " << mcu;
+      }
+    }
+  }
+}
+
+// A band that passes over the intervals above it by their markers must go on from the state that a
+// decoder of every MCU has there, also when a marker stays pending and the decoder has run dry.
+TEST(Restart, PassingOverIntervalsEndsInTheStateOfDecodingThem) {
+  const struct {
+    const char* what;
+    Bytes between;  // where marker 0 belongs
+    uint8_t second;
+  } cases[] = {
+      {"in order", marker(0xD0), 0xD1},
+      {"after a lost interval", marker(0xD1), 0xD2},
+      {"a segment in its place", marker(0xC4), 0xD1},
+  };
+  for (const auto& [what, between, second] : cases) {
+    const Bytes file = HandMadeJpeg{.blockCount = 4, .restartInterval = 1}.with(
+        blockOf(4) + between + blockOf(5) + marker(second) + blockOf(6) + marker(0xD2) +
+        blockOf(7) + kEndOfImage);
+    for (uint32_t first = 1; first < 4; ++first) {
+      SCOPED_TRACE(testing::Message() << what << ", reading from MCU " << first);
+      OpenDecoder decoding(file);
+      OpenDecoder passing(file);
+      passing->job->parallel.placeBand = 1;
+      passing->entropy.firstMcuToRead = first;
+      for (uint32_t mcu = 0; mcu < 4; ++mcu) {
+        ASSERT_EQ(decoding.decode(DRUVJ_DecodeMcu, mcu), 1);
+        ASSERT_EQ(passing.decode(mcu < first ? DRUVJ_SkipMcu : DRUVJ_DecodeMcu, mcu), 1);
+        const CodingState& expected = decoding->entropy.coding;
+        const CodingState& actual = passing->entropy.coding;
+        EXPECT_EQ(actual.outOfData, expected.outOfData) << "MCU " << mcu;
+        EXPECT_EQ(actual.pendingMarker, expected.pendingMarker) << "MCU " << mcu;
+        if (mcu < first) continue;
+        EXPECT_EQ(captureStream(*passing), captureStream(*decoding)) << "MCU " << mcu;
+        EXPECT_EQ(passing.blocks, decoding.blocks) << "MCU " << mcu;
       }
     }
   }
