@@ -323,6 +323,7 @@ TEST(RegionDecode, ReducedRegionsEqualTheCropOfTheReducedImage) {
       {"2x2,1x2,1x2", makeJpeg(640, 384, "-sample 2x2,1x2,1x2"), false},
       {"progressive 1x1", makeJpeg(641, 389, "-sample 1x1 -progressive"), false},
       {"progressive 1x2", makeJpeg(641, 389, "-sample 1x2 -progressive"), false},
+      {"progressive 2x1", makeJpeg(641, 389, "-sample 2x1 -progressive -restart 10B"), false},
       {"progressive 2x2", makeJpeg(640, 384, "-sample 2x2 -progressive"), true},
       {"first DC scan of 0 and 2",
        transcodeWithScans(sequential,
