@@ -371,6 +371,21 @@ TEST(MidPoints, ResumeInAnotherJobAtAnyScale) {
   }
 }
 
+// A mid-point holds the countdown to the next restart marker in 16 bits, which a long interval
+// fills.
+TEST(MidPoints, KeepTheRestartMarkersOfALongInterval) {
+  const JpegRequest request = {2048, 1280};
+  const Bytes jpeg = makeJpeg(request.width, request.height, "-grayscale -restart 40000B");
+  const std::vector<MidPoint> points = recordMidPoints(jpeg, request.width, request.height, 7);
+  ASSERT_FALSE(points.empty());
+  ASSERT_GT(static_cast<uint16_t>(points[0].restartsToGo), 32'767);
+  Bytes spoilt = jpeg;
+  std::fill_n(&spoilt[findMarker(jpeg, Marker::Sos) + 14], 300, 0x11);
+  const PreparedSource source(spoilt, request, points);
+  const auto row = static_cast<uint32_t>(NALVODRUV_GetJPEGMidPoint(source.job(), 1, 1));
+  expectBandsWithContext(source.job(), wholeImage(jpeg, request), request, 2, roundUp(row, 2));
+}
+
 TEST(MidPoints, DecodersShareOneRegionMap) {
   const Bytes jpeg = makeJpeg(300, 200);
   const JpegRequest request = {300, 200};
