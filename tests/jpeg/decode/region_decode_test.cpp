@@ -309,7 +309,7 @@ TEST(RegionDecode, FailsCleanlyOnEveryAllocation) {
 
 // A reduced region is cut from the same scaled picture, so it also equals the crop bit for bit,
 // whether or not the image is a whole number of MCUs and takes the one-pass transforms.
-TEST(RegionDecode, ReducedRegionsEqualTheCropOfTheReducedImage) {
+TEST(RegionDecode, RegionsAtEveryScaleEqualTheCropOfTheImageAtThatScale) {
   const Bytes sequential = makeJpeg(640, 384, "-sample 2x1");
   const struct {
     std::string what;
@@ -340,7 +340,7 @@ TEST(RegionDecode, ReducedRegionsEqualTheCropOfTheReducedImage) {
     ImageInfo info;
     const Source source(file.jpeg);
     ASSERT_EQ(NALVODRUV_Parser(source.job(), &info), 1);
-    for (const uint32_t sampleSize : {2, 4, 8}) {
+    for (const uint32_t sampleSize : {1, 2, 4, 8}) {
       if (file.dcOnlyAtOneEighth && sampleSize == 8) continue;
       const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
       const Bytes whole = decodeJpeg(file.jpeg, {width, height}).value();
