@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/marker_walker.h"
 #include "core/thread_pool.h"
 #include "jpeg/decode/child_job.h"
 #include "jpeg/decode/decoder.h"
@@ -33,22 +32,12 @@ struct MidPointBands {
   uint8_t* const buffer;
   const Size size;
   Buffer<MidPointBand> list;
-  uint32_t queued = 0;     // touched only by the thread that runs the leading pass
-  bool metDamage = false;  // likewise
+  uint32_t queued = 0;  // touched only by the thread that runs the leading pass
   std::atomic<bool> failed = false;
 };
 
 MidPointBands* bandsOf(const DecInfo* job) {
   return job ? static_cast<MidPointBands*>(job->parallel.strategy) : nullptr;
-}
-
-// A marker other than the restart marker that is due. A pass that skips rows by their restart
-// markers does not come out of such damage in the state of one that decodes every MCU, so bands
-// that start from it would not give the pixels of a single decoder.
-bool isDamaged(const JpegInfo& jpeg) {
-  const CodingState& coding = jpeg.entropy.coding;
-  const auto due = static_cast<uint8_t>(static_cast<uint32_t>(Marker::Rst0) + coding.nextRestart);
-  return coding.pendingMarker != 0 && coding.pendingMarker != due;
 }
 
 MallocPtr<MidPoint> takeStart(DecInfo& job, uint32_t band) {
@@ -130,9 +119,6 @@ bool decodeMidPointBands(DecInfo& job, uint8_t* buffer, Size size, const Paralle
   job.region = region;
   job.outputWidth = size.width;
   job.outputHeight = size.height;
-  if (bands.metDamage && !bands.failed) {
-    return NALVODRUV_DecodeJPEG(&job, buffer, size.width, size.height);
-  }
   return !bands.failed;
 }
 
@@ -145,8 +131,6 @@ void queueDueBands(JpegInfo& jpeg) {
   if (jpeg.imcuRow * jpeg.frame.mcuHeight() != top) return;
 
   if (band > 0) SAVE_MID_POINT(&jpeg);
-  // Past the last iMCU row the end of the image is the marker that is due.
-  if (jpeg.imcuRow < jpeg.frame.imcuRows() && isDamaged(jpeg)) bands->metDamage = true;
   if (partialDecodeOnThread(&job, bands->size.width, static_cast<int32_t>(band)) !=
       NX_THREADPOOL_QUEUED) {
     bands->failed = true;
