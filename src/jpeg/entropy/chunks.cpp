@@ -1,6 +1,9 @@
 // Writing, matching and replaying chunk records.
 #include "jpeg/entropy/chunks.h"
 
+#include <cstdlib>
+
+#include "jpeg/entropy/sequential_mcu.h"
 #include "jpeg/entropy/stream_state.h"
 
 namespace nalvo::jpeg {
@@ -42,13 +45,17 @@ void searchChunkRecords(JpegInfo& jpeg) {
 bool replayChunkRecord(JpegInfo& jpeg, Block* const* blocks) {
   ChunkList& chunks = jpeg.chunks;
   const ChunkRecord& record = chunks.records[chunks.index++];
+  bool plausible = true;
   for (uint32_t block = 0; block < jpeg.scan.blocksInMcu; ++block) {
     int16_t& predictor = jpeg.entropy.coding.dc[jpeg.entropy.blocks[block].component];
     predictor = static_cast<int16_t>(predictor + record.dcDifferences[block]);
-    if (blocks) (*blocks[block])[0] = predictor;
+    if (!blocks) continue;
+    (*blocks[block])[0] = predictor;
+    plausible &= std::abs(predictor) <= kLargestDc;
   }
   ++chunks.replayed;
-  return chunks.index < chunks.records.size() || leaveChunkRecords(jpeg);
+  const bool resumable = chunks.index < chunks.records.size() || leaveChunkRecords(jpeg);
+  return resumable && plausible;
 }
 
 bool leaveChunkRecords(JpegInfo& jpeg) {

@@ -14,7 +14,8 @@ void closeChunkRecord(JpegInfo& jpeg);
 void searchChunkRecords(JpegInfo& jpeg);
 
 // While replaying: takes one MCU from its record, storing its DC terms unless `blocks` is null.
-// False when that was the last record and the stream cannot be resumed after it.
+// False when that was the last record and the stream cannot be resumed after it, or when a stored
+// DC term is impossible.
 [[nodiscard]] bool replayChunkRecord(JpegInfo& jpeg, Block* const* blocks);
 
 // Goes back to reading the stream, if records were being followed. False as above.

@@ -14,8 +14,6 @@ namespace {
 enum class Keep { Nothing, DcDifference, Dc, CheckedDc, Quarter, Half, All };
 enum class Snapshot { None, Record, Reload };
 
-constexpr int kLargestDc = 2047;
-
 // Long enough for an end of block to need no test of its own: it stores a zero at position 63.
 constexpr auto kStoreOrder = paddedNaturalOrder<kBlockArea + CoefficientCode::kEndOfBlock + 16>();
 
@@ -198,7 +196,7 @@ int DRUVJ_DecodeMcuDualDecodeDC(JpegInfo* jpeg, Block* const* /*blocks*/) {
 }
 
 int DRUVJ_DecodeMcu_8to1_dual(JpegInfo* jpeg, Block* const* blocks) {
-  return followChunks<Keep::Dc, Snapshot::Record>(*jpeg, blocks);
+  return followChunks<Keep::CheckedDc, Snapshot::Record>(*jpeg, blocks);
 }
 
 int DRUVJ_DecodeMcu_skip_dual(JpegInfo* jpeg, Block* const* /*blocks*/) {

@@ -7,6 +7,9 @@
 
 namespace nalvo::jpeg {
 
+// The largest DC term, either way, that 8-bit samples can give.
+constexpr int kLargestDc = 2047;
+
 // These store every coefficient, or only those that the 1/2, 1/4 or 1/8 transform reads. While a
 // region map is being built they record its snapshots. The last fails on an impossible DC term.
 NALVO_EXPORT int DRUVJ_DecodeMcu(JpegInfo* jpeg, Block* const* blocks);
@@ -31,7 +34,8 @@ NALVO_EXPORT int DRUVJ_DecodeMcuScan(JpegInfo* jpeg, Block* const* blocks, uint3
 // Appends a chunk record. Also returns 0 when the list is full or the data has ended.
 NALVO_EXPORT int DRUVJ_DecodeMcuDualDecodeDC(JpegInfo* jpeg, Block* const* blocks);
 
-// These follow chunk records where they can, storing the DC terms or nothing.
+// These follow chunk records where they can, storing the DC terms or nothing. The first fails on an
+// impossible DC term as the plain 1/8 decoder does, whether it decoded or replayed it.
 NALVO_EXPORT int DRUVJ_DecodeMcu_8to1_dual(JpegInfo* jpeg, Block* const* blocks);
 NALVO_EXPORT int DRUVJ_DecodeMcu_skip_dual(JpegInfo* jpeg, Block* const* blocks);
 

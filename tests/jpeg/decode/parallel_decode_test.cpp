@@ -1,6 +1,8 @@
 // The parallel strategies: each one is really taken, and gives the pixels of a single decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "jpeg/decode/child_job.h"
@@ -248,6 +250,30 @@ TEST(ParallelDecode, AgreesWithOneThreadOnTheCorpus) {
         EXPECT_TRUE(expected ? bytesMatch(outcome.pixels, *expected) : outcome.pixels.empty());
       }
     }
+  }
+}
+
+// Damage adds DC terms up beyond what samples allow. A plain 1/8 decode refuses such an MCU: the
+// decode fails, or near the bottom the MCU is left gray. The decoder that follows the scanners
+// must do the same, both where it decodes the data itself and where it replays their records.
+TEST(ScanAndMerge, RefusesImpossibleDcTermsAsAPlainDecodeDoes) {
+  const JpegRequest request = reduced(560, 3024, 8);
+  Bytes garbage = randomBytes(8192, 7);
+  std::replace(garbage.begin(), garbage.end(), uint8_t{0xFF}, uint8_t{0x7F});
+  struct Damage {
+    uint32_t perMille;  // of the file, where it starts
+    size_t bytes;
+    bool decodes;
+  };
+  for (const Damage& damage : {Damage{500, 8192, false}, {920, 8192, false}, {990, 64, true}}) {
+    SCOPED_TRACE(damage.perMille);
+    Bytes jpeg = largeSource();
+    std::copy_n(garbage.begin(), damage.bytes, jpeg.begin() + jpeg.size() * damage.perMille / 1000);
+    const std::optional<Bytes> single = decodeJpeg(jpeg, request);
+    ASSERT_EQ(single.has_value(), damage.decodes);
+    const Outcome merged = decodeInParallel(jpeg, request);
+    EXPECT_TRUE(bytesMatch(merged.pixels, single.value_or(Bytes{})));
+    EXPECT_GT(merged.mergedMcus, 1000U);
   }
 }
 

@@ -148,18 +148,16 @@ TEST(SequentialMcu, OddBlocksEndWhereTheyShould) {
   }
 }
 
-TEST(SequentialMcu, OnlyThePlainEighthScaleFormChecksTheDcTerm) {
+// The form that follows chunk records stands in for the plain one, so it refuses the same terms.
+TEST(SequentialMcu, TheEighthScaleFormsCheckTheDcTerm) {
   const Bytes file = HandMadeJpeg{.blockCount = 2}.with(
       packBits("111111110 11111111111 1010  010 1 1010") + kEndOfImage);
-  OpenDecoder checked(file);
-  EXPECT_EQ(checked.decode(DRUVJ_DecodeMcu_8to1), 1);
-  EXPECT_EQ(checked.blocks[0][0], 2047);
-  EXPECT_EQ(checked.decode(DRUVJ_DecodeMcu_8to1), 0);
-
-  OpenDecoder unchecked(file);
-  unchecked.decode(DRUVJ_DecodeMcu_8to1_dual);
-  EXPECT_EQ(unchecked.decode(DRUVJ_DecodeMcu_8to1_dual), 1);
-  EXPECT_EQ(unchecked.blocks[0][0], 2048);
+  for (const DecodeMcuFunc decoder : {DRUVJ_DecodeMcu_8to1, DRUVJ_DecodeMcu_8to1_dual}) {
+    OpenDecoder checked(file);
+    EXPECT_EQ(checked.decode(decoder), 1);
+    EXPECT_EQ(checked.blocks[0][0], 2047);
+    EXPECT_EQ(checked.decode(decoder), 0);
+  }
 }
 
 TEST(SequentialMcu, AnEarlyMarkerIsNoFailureButTheEndOfTheSourceIs) {
