@@ -140,7 +140,7 @@ void fuzzParallel(Input& input, const Request& request) {
 }
 
 // Scanners only start on megabytes, so the end of the file is repeated until it has them. Whatever
-// their guesses make of it, the pixels must be those of a single decoder.
+// their guesses make of it, the pixels, or the failure, must be those of a single decoder.
 void fuzzLargeSource(Input& input, const ImageInfo& info) {
   constexpr size_t kSourceBytes = 1'700'000;
   if (info.width < 512 || info.height < 512 || info.restartInterval != 0 || info.progressive)
@@ -160,8 +160,7 @@ void fuzzLargeSource(Input& input, const ImageInfo& info) {
     return entry(source.job(), pixels.data(), request.width, request.height) ? pixels : Bytes{};
   };
   const Bytes parallel = decode([](auto... args) { return NALVODRUV_PDecodeJPEG(args..., 8); });
-  const Bytes single = parallel.empty() ? Bytes{} : decode(NALVODRUV_DecodeJPEG);
-  if (!single.empty() && parallel != single) std::abort();
+  if (parallel != decode(NALVODRUV_DecodeJPEG)) std::abort();
 }
 
 void fuzzAdaptor(Input& input, const Request& request, const ImageInfo& info) {
