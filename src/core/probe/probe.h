@@ -27,7 +27,8 @@ NALVO_EXPORT ImageType __DRUV_ParserWBMP(DecInfo* job, StreamReader* reader);
 NALVO_EXPORT ImageType __DRUV_ParserGIF(DecInfo* job, StreamReader* reader, ImageInfo* info,
                                         int32_t minimumDelay);
 
-// The header walks take a mode, and know these two, which act alike.
+// The header walks take a mode. Callers pass kHeaderWalkMode; the walks also accept
+// kOtherHeaderWalkMode and treat it exactly alike, and refuse every other value.
 constexpr int32_t kHeaderWalkMode = 8;
 constexpr int32_t kOtherHeaderWalkMode = 2;
 constexpr bool isWalkMode(int32_t mode) {

@@ -8,8 +8,8 @@
 
 #include "dng/base/area_kernels.h"
 #include "dng/pipeline/color/color_space.h"
-#include "dng/pipeline/color/color_spec.h"
 #include "dng/pipeline/color/tone_curves.h"
+#include "dng/pipeline/color/white_balance.h"
 #include "dng/pipeline/quadrants.h"
 #include "dng/pipeline/render/render_rows.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "dng/pipeline/color/color_space.h"
-#include "dng/pipeline/color/color_spec.h"
 #include "dng/pipeline/color/tone_curves.h"
+#include "dng/pipeline/color/white_balance.h"
 #include "dng/pipeline/render/render_rows.h"
 #include "support/dng_errors.h"
 #include "support/dng_images.h"

@@ -1,5 +1,5 @@
 // Blends a profile's two calibrations by temperature, and balances for a white.
-#include "dng/pipeline/color/color_spec.h"
+#include "dng/pipeline/color/white_balance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Temperatures against the black body, and white balance by what it does to a gray.
-#include "dng/pipeline/color/color_spec.h"
+#include "dng/pipeline/color/white_balance.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ RawModel cameraWith(uint32_t planes) {
   return model;
 }
 
-TEST(ColorSpec, BlendsCalibrationsByReciprocalTemperature) {
+TEST(WhiteBalance, BlendsCalibrationsByReciprocalTemperature) {
   NalvoDngCameraProfile profile = twoIlluminants();
   RawModel model = cameraWith(3);
   const NalvoDngColorSpec spec(model, &profile);
@@ -80,7 +80,7 @@ TEST(ColorSpec, BlendsCalibrationsByReciprocalTemperature) {
   EXPECT_EQ(daylight(), NalvoDngMatrix3x3(1, 2, 1) * kDaylight);
 }
 
-TEST(ColorSpec, TheNeutralBecomesTheWhiteOfTheConnectionSpace) {
+TEST(WhiteBalance, TheNeutralBecomesTheWhiteOfTheConnectionSpace) {
   std::vector<NalvoDngCameraProfile> profiles(4, twoIlluminants());
   profiles[1].second.forwardMatrix =
       NalvoDngMatrix3x3(0.7, 0.2, 0.06, 0.3, 0.9, -0.2, 0, -0.2, 1.03);
@@ -100,7 +100,7 @@ TEST(ColorSpec, TheNeutralBecomesTheWhiteOfTheConnectionSpace) {
   }
 }
 
-TEST(ColorSpec, RefusesProfilesAndWhitesThatGiveNoColour) {
+TEST(WhiteBalance, RefusesProfilesAndWhitesThatGiveNoColour) {
   std::vector<NalvoDngCameraProfile> invalid(4, twoIlluminants());
   invalid[0].first.colorMatrix.clear();
   invalid[1].second.colorMatrix = NalvoDngMatrix3x3(1, 0, 1);
