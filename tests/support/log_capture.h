@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nalvo/host.h"
+#include "support/allocation_failure.h"
 
 namespace nalvo::test {
 
@@ -25,6 +26,7 @@ class LogCapture {
 
  private:
   static void record(int priority, const char* tag, const char* text) {
+    const TestAllocations forTheTest;
     const std::lock_guard lock(mutex_);
     lines_.push_back(std::to_string(priority) + " " + tag + ": " + text);
   }
