@@ -39,9 +39,13 @@ bool decodeWithMap(DecInfo& job, void* buffer, Size size) {
 }
 
 // Below 1/8 the decoder picks single blocks, which looks rough once it is resampled as well. Such
-// targets get an area resize of the 1/8 picture instead.
+// targets get an area resize of the 1/8 picture instead. The image size that this needs before
+// the header is read again comes from a JPEG probe, never from another format's header, which may
+// claim any size.
 bool isStrongReduction(const DecInfo& job, Size size) {
   constexpr uint32_t kReduction = 16;
+  const ImageType type = imageTypeOf(job);
+  if (type != ImageType::Jpeg && type != ImageType::Unknown) return false;
   const Reduction reduction = {job.imageWidth, job.imageHeight, size.width, size.height};
   const bool exact = exactSampleSize(reduction) != 0 &&
                      job.header.maxHorizontalSampling < kMaxSamplingFactor &&
