@@ -17,12 +17,19 @@ Bytes bodyOf(const ExifInfo& exif) {
   return body;
 }
 
+// A segment with a date holds the time of the encode, so the parallel encode is compared with
+// single ones made in the same second, before and after it.
 Bytes encodeWith(const ExifInfo& exif) {
   RawPicture picture(NALVO_COLOR_RGBA8888, 4, 512);
   picture.exif = &exif;
-  const Bytes jpeg = encodeJpeg(picture);
-  EXPECT_EQ(encodeJpegInParallel(picture), jpeg);
-  return jpeg;
+  for (int attempt = 1;; ++attempt) {
+    const Bytes jpeg = encodeJpeg(picture);
+    const Bytes parallel = encodeJpegInParallel(picture);
+    if (encodeJpeg(picture) == jpeg || attempt == 3) {
+      EXPECT_EQ(parallel, jpeg);
+      return jpeg;
+    }
+  }
 }
 
 TEST(ExifWriter, SmallBodiesAreExact) {
