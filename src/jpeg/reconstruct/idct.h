@@ -52,7 +52,8 @@ extern const ReducedIdcts pIDctResizeFunc4to1;
 extern const ReducedIdcts pIDctResizeFunc8to1;
 extern const ReducedIdcts pIDctResizeFunc8to3;
 
-// For regions of progressive images, by scale index.
+// By scale index. No decode picks from it: a tile of a progressive image takes the transforms of
+// the whole picture at its scale, so that it equals the crop of that picture.
 extern const std::array<IDctFunc, 4> pIDctProgFunc;
 
 NALVO_EXPORT IDctFunc DRUVJ_GetDctMethod8to1();

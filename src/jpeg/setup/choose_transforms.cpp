@@ -11,26 +11,24 @@ struct SizedIdct {
   Size size;
   IDctFunc ofWholeMcus;
   IDctFunc otherwise;
-  IDctFunc inProgressiveRegion;
 };
 
 constexpr SizedIdct kOnePassIdcts[] = {
-    {{1, 1}, DRUVJ_DoIdct_1x1, DRUVJ_DoIdct_1x1, DRUVJ_DoIdct_1x1},
-    {{1, 2}, DRUVJ_DoIdct_1x2, DRUVJ_DoIdct_1x2, DRUVJ_DoIdct_1x2},
-    {{2, 1}, DRUVJ_DoIdct_2x1, DRUVJ_DoIdct_2x1, DRUVJ_DoIdct_2x1},
-    {{2, 2}, DRUVJ_DoIdct_2x2, DRUVJ_DoIdct_2x2_t, DRUVJ_DoIdct_2x2_Prog},
-    {{2, 4}, DRUVJ_DoIdct_2x4, DRUVJ_DoIdct_2x4, DRUVJ_DoIdct_2x4},
-    {{4, 2}, DRUVJ_DoIdct_4x2, DRUVJ_DoIdct_4x2, DRUVJ_DoIdct_4x2},
-    {{4, 4}, DRUVJ_DoIdct_4x4, DRUVJ_DoIdct_4x4_t, DRUVJ_DoIdct_4x4_Prog},
-    {{4, 8}, DRUVJ_DoIdct_4x8, DRUVJ_DoIdct_4x8, DRUVJ_DoIdct_4x8},
-    {{8, 4}, DRUVJ_DoIdct_8x4, DRUVJ_DoIdct_8x4, DRUVJ_DoIdct_8x4},
-    {{8, 8}, DRUVJ_DoIdct_islow, DRUVJ_DoIdct_islow, DRUVJ_DoIdct_islow},
+    {{1, 1}, DRUVJ_DoIdct_1x1, DRUVJ_DoIdct_1x1},
+    {{1, 2}, DRUVJ_DoIdct_1x2, DRUVJ_DoIdct_1x2},
+    {{2, 1}, DRUVJ_DoIdct_2x1, DRUVJ_DoIdct_2x1},
+    {{2, 2}, DRUVJ_DoIdct_2x2, DRUVJ_DoIdct_2x2_t},
+    {{2, 4}, DRUVJ_DoIdct_2x4, DRUVJ_DoIdct_2x4},
+    {{4, 2}, DRUVJ_DoIdct_4x2, DRUVJ_DoIdct_4x2},
+    {{4, 4}, DRUVJ_DoIdct_4x4, DRUVJ_DoIdct_4x4_t},
+    {{4, 8}, DRUVJ_DoIdct_4x8, DRUVJ_DoIdct_4x8},
+    {{8, 4}, DRUVJ_DoIdct_8x4, DRUVJ_DoIdct_8x4},
+    {{8, 8}, DRUVJ_DoIdct_islow, DRUVJ_DoIdct_islow},
 };
 
 IDctFunc idctOfScale(const JpegInfo& jpeg) {
   const Scale scale = jpeg.output.plan.scale;
   const bool progressive = jpeg.frame.isProgressive();
-  if (progressive && jpeg.startsFromSnapshots()) return pIDctProgFunc[scale.index];
   const bool accurate = !progressive && hasOption(*jpeg.job, NALVO_OPTION_HANDLE);
   switch (scale.index) {
     case Scale::kFull:
@@ -52,16 +50,14 @@ IDctFunc idctOf(const JpegInfo& jpeg, uint32_t index) {
   const Size size{side * frame.maxH / frame.components[index].h,
                   side * frame.maxV / frame.components[index].v};
   const SizedIdct& sized = *std::ranges::find(kOnePassIdcts, size, &SizedIdct::size);
-  if (frame.isProgressive()) {
-    const bool inRegion = jpeg.startsFromSnapshots();
-    if (size == Size{side, side} && (index == 0 || inRegion)) return idctOfScale(jpeg);
-    if (inRegion) return sized.inProgressiveRegion;
-  }
+  if (frame.isProgressive() && index == 0 && size == Size{side, side}) return idctOfScale(jpeg);
   return frame.isWholeMcus() ? sized.ofWholeMcus : sized.otherwise;
 }
 
 }  // namespace
 
+// A decoder that starts from the region map chooses as a whole decode does, so that a tile equals
+// the crop of the whole picture at its scale.
 void chooseTransforms(JpegInfo& jpeg) {
   const bool narrowChroma = hasOption(*jpeg.job, NALVO_OPTION_NARROW_CHROMA) &&
                             (jpeg.frame.isProgressive() || !jpeg.output.plan.onePass);

@@ -163,6 +163,38 @@ TEST_P(Region, AFailedAllocationGivesNullOrTheRightPixels) {
   });
 }
 
+// A reduced tile of a progressive JPEG is cut from the picture that a whole decode makes at that
+// sample size, whatever its sampling, and where the rectangle lies.
+TEST(RegionJpeg, ReducedProgressiveTilesEqualTheCropOfTheReducedWhole) {
+  for (const char* switches : {"-sample 2x2 -progressive", "-sample 2x1 -progressive -restart 2",
+                               "-sample 1x1 -progressive", "-grayscale -progressive"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    InstanceInfo info{};
+    const RegionDecoder decoder(newInstanceByteArray(jpeg.data(), jpeg.size(), &info));
+    ASSERT_TRUE(decoder);
+    for (const int32_t sample : {2, 4, 8}) {
+      const uint32_t width = kWidth / sample;
+      const Bytes whole = decodedBy(outputSize(NALVO_COLOR_RGBA8888, width, kHeight / sample),
+                                    [&](uint8_t* pixels) {
+                                      return NalvoDecodeBuffer(jpeg.data(), pixels, jpeg.size(),
+                                                               NALVO_COLOR_RGBA8888, sample);
+                                    });
+      ASSERT_FALSE(whole.empty());
+      for (const Edges e : {Edges{0, 0, 64, 48}, {48, 16, 144, 80}, {96, 40, 200, 96}}) {
+        const uint32_t tileWidth = (e.right - e.left) / sample;
+        const uint32_t tileHeight = (e.bottom - e.top) / sample;
+        DecodeRequest request{nullptr, 0, 0, sample, NALVO_COLOR_RGBA8888, 0, 0, 0, 0};
+        uint8_t* pixels = decodeRegion(decoder.get(), NALVO_PACK_PAIR(e.left, e.right),
+                                       NALVO_PACK_PAIR(e.top, e.bottom), &request);
+        EXPECT_TRUE(bytesMatch(
+            adopt(pixels, outputSize(NALVO_COLOR_RGBA8888, tileWidth, tileHeight)),
+            cropPixels(whole, width, 4, e.left / sample, e.top / sample, tileWidth, tileHeight)))
+            << switches << " at 1/" << sample << ", " << e.left << ", " << e.top;
+      }
+    }
+  }
+}
+
 TEST(RegionClip, YuvRectanglesOverhangIntoBlack) {
   const Bytes jpeg = makeJpeg(kWidth, kHeight);
   const Bytes luma = referenceGray(jpeg).pixels;

@@ -308,13 +308,15 @@ TEST(RegionDecode, FailsCleanlyOnEveryAllocation) {
 }
 
 // A reduced region is cut from the same scaled picture, so it also equals the crop bit for bit,
-// whether or not the image is a whole number of MCUs and takes the one-pass transforms.
+// whether or not the image is a whole number of MCUs and takes the one-pass transforms. Through the
+// region map, a progressive tile is made from the scans and with the transforms of the whole
+// picture, which at 1/2 and 1/4 stops reading scans once it has the terms that it keeps.
 TEST(RegionDecode, RegionsAtEveryScaleEqualTheCropOfTheImageAtThatScale) {
   const Bytes sequential = makeJpeg(640, 384, "-sample 2x1");
   const struct {
     std::string what;
     Bytes jpeg;
-    bool dcOnlyAtOneEighth;  // a whole decode reads only the first scan there, regions do not
+    bool dcOnlyAtOneEighth;  // a whole decode reads only the first scan there, unmapped regions not
   } files[] = {
       {"2x2", makeJpeg(640, 384, "-sample 2x2"), false},
       {"2x1, restarts", makeJpeg(641, 389, "-sample 2x1 -restart 10B"), false},
@@ -322,9 +324,17 @@ TEST(RegionDecode, RegionsAtEveryScaleEqualTheCropOfTheImageAtThatScale) {
       {"4x1", makeJpeg(641, 389, "-sample 4x1"), false},
       {"2x2,1x2,1x2", makeJpeg(640, 384, "-sample 2x2,1x2,1x2"), false},
       {"progressive 1x1", makeJpeg(641, 389, "-sample 1x1 -progressive"), false},
+      {"progressive 1x1, whole MCUs", makeJpeg(640, 384, "-sample 1x1 -progressive"), true},
       {"progressive 1x2", makeJpeg(641, 389, "-sample 1x2 -progressive"), false},
       {"progressive 2x1", makeJpeg(641, 389, "-sample 2x1 -progressive -restart 10B"), false},
+      {"progressive 2x1, whole MCUs", makeJpeg(640, 384, "-sample 2x1 -progressive"), true},
       {"progressive 2x2", makeJpeg(640, 384, "-sample 2x2 -progressive"), true},
+      {"progressive 2x2, restarts", makeJpeg(640, 384, "-sample 2x2 -progressive -restart 3B"),
+       true},
+      {"progressive 2x2, not whole MCUs", makeJpeg(641, 389, "-sample 2x2 -progressive"), false},
+      {"progressive gray", makeJpeg(641, 389, "-grayscale -progressive"), true},
+      {"progressive gray 2x2, restarts",
+       makeJpeg(640, 384, "-grayscale -sample 2x2 -progressive -restart 2"), true},
       {"first DC scan of 0 and 2",
        transcodeWithScans(sequential,
                           "0 2: 0 0 0 1; 1: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0; "
@@ -338,25 +348,60 @@ TEST(RegionDecode, RegionsAtEveryScaleEqualTheCropOfTheImageAtThatScale) {
   };
   for (const auto& file : files) {
     ImageInfo info;
-    const Source source(file.jpeg);
-    ASSERT_EQ(NALVODRUV_Parser(source.job(), &info), 1);
+    const Source unmapped(file.jpeg);
+    std::optional<MappedSource> mapped;
+    // No region map is made for a sampling factor of 4.
+    if (!file.what.starts_with("4x")) mapped.emplace(file.jpeg);
+    ASSERT_EQ(NALVODRUV_Parser(unmapped.job(), &info), 1);
     for (const uint32_t sampleSize : {1, 2, 4, 8}) {
-      if (file.dcOnlyAtOneEighth && sampleSize == 8) continue;
       const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
       const Bytes whole = decodeJpeg(file.jpeg, {width, height}).value();
-      for (const Area area :
-           {Area{264, 40, 200, 100}, Area{17, 33, 90, 50}, Area{520, 17, 120, 300}}) {
+      for (const Area area : {Area{0, 0, 90, 50}, Area{264, 40, 200, 100}, Area{17, 33, 90, 50},
+                              Area{520, 17, 120, 300}, Area{300, 296, 340, 88}}) {
         const Area scaled = {area.x / sampleSize, area.y / sampleSize, area.width / sampleSize,
                              area.height / sampleSize};
-        Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, scaled.width, scaled.height), kUnwritten);
-        ASSERT_EQ(NALVODRUV_DecodeRegion(source.job(), pixels.data(), width, height,
-                                         NALVO_PACK_PAIR(scaled.x, scaled.y),
-                                         NALVO_PACK_PAIR(scaled.width, scaled.height), sampleSize),
-                  1);
-        EXPECT_TRUE(bytesMatch(
-            pixels, cropPixels(whole, width, 4, scaled.x, scaled.y, scaled.width, scaled.height)))
-            << file.what << " at 1/" << sampleSize << ", " << scaled.x << ", " << scaled.y;
+        const Bytes expected =
+            cropPixels(whole, width, 4, scaled.x, scaled.y, scaled.width, scaled.height);
+        for (const Source* source :
+             {&unmapped, static_cast<const Source*>(mapped ? &*mapped : nullptr)}) {
+          if (!source || (source == &unmapped && file.dcOnlyAtOneEighth && sampleSize == 8)) {
+            continue;
+          }
+          Bytes pixels(expected.size(), kUnwritten);
+          ASSERT_EQ(
+              NALVODRUV_DecodeRegion(source->job(), pixels.data(), width, height,
+                                     NALVO_PACK_PAIR(scaled.x, scaled.y),
+                                     NALVO_PACK_PAIR(scaled.width, scaled.height), sampleSize),
+              1);
+          EXPECT_TRUE(bytesMatch(pixels, expected))
+              << file.what << (source == &unmapped ? "" : " through the map") << " at 1/"
+              << sampleSize << ", " << scaled.x << ", " << scaled.y;
+        }
       }
+    }
+  }
+}
+
+// The tiles that a gallery asks of a large photograph, made progressive by another program.
+TEST(RegionDecode, TilesOfALargeProgressivePhotoEqualTheCropOfThePhoto) {
+  SKIP_WITHOUT_CORPUS();
+  const Bytes jpeg = transcodeJpeg(readFile(corpusPath("large/photo-12mp.jpg")), "-progressive");
+  ImageInfo info;
+  const MappedSource source(jpeg);
+  ASSERT_EQ(NALVODRUV_Parser(source.job(), &info), 1);
+  for (const uint32_t sampleSize : {2, 4, 8}) {
+    const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
+    const uint32_t side = 1024 / sampleSize;
+    const Bytes whole = decodeJpeg(jpeg, {width, height}).value();
+    for (const Area tile : {Area{0, 0, side, side}, Area{width / 2 + 3, height / 2 - 5, side, side},
+                            Area{width - side, height - side, side, side}}) {
+      Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, side, side), kUnwritten);
+      ASSERT_EQ(NALVODRUV_DecodeRegion(source.job(), pixels.data(), width, height,
+                                       NALVO_PACK_PAIR(tile.x, tile.y), NALVO_PACK_PAIR(side, side),
+                                       sampleSize),
+                1);
+      EXPECT_TRUE(bytesMatch(pixels, cropPixels(whole, width, 4, tile.x, tile.y, side, side)))
+          << "1/" << sampleSize << " at " << tile.x << ", " << tile.y;
     }
   }
 }

@@ -53,9 +53,11 @@ class RegionDecoderTest extends Harness {
     long[] block = new long[1];
     assertEquals(1, nativeDoDecodeRegionExToNativeBuffer(block, handle, -8, 100, 64, 48, 0, 1));
     assertArrayEquals(overhanging, consume(block[0], overhanging.length));
-    assertTrue(meanDifference(Probe.decode(image.bytes(), RGBA, 2),
-                   pixels(nativeDoDecodeRegion2(handle, 0, 0, 80, 60, 0, 2)))
-        < 3);
+    // A reduced tile is cut from the picture that a whole decode makes at that scale.
+    byte[] half = Probe.decode(image.bytes(), RGBA, 2);
+    assertArrayEquals(half, pixels(nativeDoDecodeRegion2(handle, 0, 0, 80, 60, 0, 2)));
+    assertArrayEquals(crop(half, 80, 4, 13, 21, 40, 30),
+        pixels(nativeDoDecodeRegion2(handle, 13, 21, 40, 30, 0, 2)));
     assertInts(ints(nativeClean(handle), nativeClean(handle)), 1, 0);
   }
 
