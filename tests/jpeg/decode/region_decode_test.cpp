@@ -382,26 +382,41 @@ TEST(RegionDecode, RegionsAtEveryScaleEqualTheCropOfTheImageAtThatScale) {
   }
 }
 
-// The tiles that a gallery asks of a large photograph, made progressive by another program.
-TEST(RegionDecode, TilesOfALargeProgressivePhotoEqualTheCropOfThePhoto) {
+// Tiles that a gallery asks of progressive files that other programs wrote: the corpus's large
+// photo made progressive, and every progressive file of the corpus, damaged ones included, that
+// has a region map and decodes whole.
+TEST(RegionDecode, TilesOfProgressiveCorpusFilesEqualTheCropOfThePicture) {
   SKIP_WITHOUT_CORPUS();
-  const Bytes jpeg = transcodeJpeg(readFile(corpusPath("large/photo-12mp.jpg")), "-progressive");
-  ImageInfo info;
-  const MappedSource source(jpeg);
-  ASSERT_EQ(NALVODRUV_Parser(source.job(), &info), 1);
-  for (const uint32_t sampleSize : {2, 4, 8}) {
-    const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
-    const uint32_t side = 1024 / sampleSize;
-    const Bytes whole = decodeJpeg(jpeg, {width, height}).value();
-    for (const Area tile : {Area{0, 0, side, side}, Area{width / 2 + 3, height / 2 - 5, side, side},
-                            Area{width - side, height - side, side, side}}) {
-      Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, side, side), kUnwritten);
-      ASSERT_EQ(NALVODRUV_DecodeRegion(source.job(), pixels.data(), width, height,
-                                       NALVO_PACK_PAIR(tile.x, tile.y), NALVO_PACK_PAIR(side, side),
-                                       sampleSize),
-                1);
-      EXPECT_TRUE(bytesMatch(pixels, cropPixels(whole, width, 4, tile.x, tile.y, side, side)))
-          << "1/" << sampleSize << " at " << tile.x << ", " << tile.y;
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"photo-12mp made progressive",
+       transcodeJpeg(readFile(corpusPath("large/photo-12mp.jpg")), "-progressive")}};
+  for (const char* folder : {"jpeg", "jpeg-damaged"}) {
+    for (const std::string& path : corpusFiles(folder)) files.emplace_back(path, readFile(path));
+  }
+  for (const auto& [name, jpeg] : files) {
+    ImageInfo info{};
+    const Source mapped(jpeg, SourceKind::Memory, NALVO_COLOR_RGBA8888, NALVO_OPTION_KEEP_STATE);
+    if (NALVODRUV_Parser(mapped.job(), &info) != 1 || !info.progressive ||
+        NALVODRUV_ScanHuffmanInfo(mapped.job()) != 1) {
+      continue;
+    }
+    for (const uint32_t sampleSize : {1, 2, 4, 8}) {
+      const uint32_t width = info.width / sampleSize, height = info.height / sampleSize;
+      const uint32_t side = std::min({512U, width / 2, height / 2});
+      const std::optional<Bytes> whole = decodeJpeg(jpeg, {width, height});
+      if (!whole || side == 0) continue;
+      const Area middle = {std::min(width / 2 + 3, width - side), height / 3, side, side};
+      for (const Area tile :
+           {Area{0, 0, side, side}, middle, Area{width - side, height - side, side, side}}) {
+        Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, side, side), kUnwritten);
+        ASSERT_EQ(NALVODRUV_DecodeRegion(mapped.job(), pixels.data(), width, height,
+                                         NALVO_PACK_PAIR(tile.x, tile.y),
+                                         NALVO_PACK_PAIR(side, side), sampleSize),
+                  1)
+            << name << " at 1/" << sampleSize << ", " << tile.x << ", " << tile.y;
+        EXPECT_TRUE(bytesMatch(pixels, cropPixels(*whole, width, 4, tile.x, tile.y, side, side)))
+            << name << " at 1/" << sampleSize << ", " << tile.x << ", " << tile.y;
+      }
     }
   }
 }
