@@ -1,9 +1,7 @@
 // Cropping a JPEG: by copying its coefficients where the crop encoder can, else by encoding anew.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
