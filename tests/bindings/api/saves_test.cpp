@@ -99,9 +99,8 @@ struct Target {
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (!existed) {
-      if (exists || !folder.names().empty())
-        return testing::AssertionFailure() << "a file appeared";
-      return testing::AssertionSuccess();
+      return exists || !folder.names().empty() ? testing::AssertionFailure() << "a file appeared"
+                                               : testing::AssertionSuccess();
     }
     if (!exists || (status.st_mode & 07777) != kOldMode || folder.names().size() != 1) {
       return testing::AssertionFailure() << "the old file is gone, or another appeared";
