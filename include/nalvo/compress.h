@@ -17,8 +17,8 @@ enum {
   NALVO_RESIZE_LANCZOS = 3
 };
 
-/** Writes packed pixels as a JPEG of quality 1..100 into the created or truncated file. Returns 1
- * or 0. */
+/** Writes packed pixels as a JPEG of quality 1..100 into a file, which replaces what the path held
+ * only once it is whole (see Files in nalvo/jpeg_encode.h). Returns 1 or 0. */
 NALVO_API int compressToFile(const char* path, const uint8_t* pixels, uint32_t width,
                              uint32_t height, uint32_t colorType, uint32_t quality);
 
@@ -41,7 +41,9 @@ NALVO_API int resizeCompressToByte(uint8_t** block, int64_t* capacity, const uin
 
 /** Crops a JPEG file, without any loss when it is an ordinary baseline one. The edges move outward
  * to multiples of 16, and a partial last block column or row is dropped. EXIF and ICC data are not
- * copied. The two paths may name one file, which is then replaced only on success. Returns 1 or 0.
+ * copied. The output replaces what its path held only once it is whole, as the encoders' files do
+ * (see Files in nalvo/jpeg_encode.h). The two paths may name one file, which is never written in
+ * place. Returns 1 or 0.
  */
 NALVO_API int NxCropEncoder(const char* inPath, const char* outPath, int32_t left, int32_t right,
                             int32_t top, int32_t bottom);

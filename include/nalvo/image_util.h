@@ -24,7 +24,8 @@ NALVO_API DecInfo* getExif(const void* source, int32_t length);
 /** Frees a handle of getExif. Returns 0 for null. */
 NALVO_API int destroyExif(DecInfo* handle);
 
-/** Encodes into the created or truncated file. */
+/** Encodes into a file, which replaces what the path held only once it is whole (see Files in
+ * nalvo/jpeg_encode.h). */
 NALVO_API int encodeJPEGToFile(const uint8_t* pixels, int32_t width, int32_t height,
                                int32_t colorType, const char* path, int32_t quality);
 

@@ -4,6 +4,14 @@
  * capacity in bytes. The block must come from NALVODRUV_OsMalloc, because the encoder may replace
  * it by a larger one. Whatever the result, the pointer afterwards names the one live block, which
  * the caller frees with NALVODRUV_OsFree. On success the capacity has become the JPEG's length.
+ *
+ * Files. An encoder that is given a path writes a new file beside it and renames that over the
+ * path only once the whole JPEG is on the disk, so a failure leaves what the path held: an old file
+ * keeps its bytes, and a missing one stays missing. A replaced file keeps its mode, owner and
+ * group; a new one gets the mode that creating it would give. A symbolic link stays, and what it
+ * points to is replaced. A path that names no plain file (a device, a pipe), a file with other hard
+ * links or one whose owner cannot be kept, and a file in a folder where nothing can be created are
+ * written in place, and a failure leaves there what was written.
  */
 #pragma once
 
@@ -70,7 +78,7 @@ NALVO_API RawInfo* NALVODRUV_CreateRawInfo(int32_t width, int32_t height, int32_
 /** Frees a record of NALVODRUV_CreateRawInfo and its pixel buffer. Null is ignored. */
 NALVO_API void NALVODRUV_DestroyRawInfo(RawInfo* raw);
 
-/** Encodes on the calling thread into the created or truncated file. The quality is clamped to
+/** Encodes on the calling thread into a file, as Files above says. The quality is clamped to
  * 1..100. Returns 1, or 0 with the reason in raw->error or debug_DruvCodecError. */
 NALVO_API int NALVODRUV_EncodeJpegToFile(RawInfo* raw, const char* path, int32_t quality);
 
@@ -112,8 +120,9 @@ typedef struct CropEncoder CropEncoder;
 /** Opens a crop encoder for a width x height rectangle. The color type names the source's sampling:
  * I420, planar H2V1, planar H1V2 or planar 4:4:4. With `toMemory` set, `output` is an output block
  * of `*capacity` bytes, which belongs to the encoder until it is destroyed; otherwise `output` is
- * the path of the file to create. Returns null on failure, and the block is then still the
- * caller's. */
+ * the path of a file, written as Files above says: it takes the path's place only when the
+ * encoder is destroyed with its stream whole. Returns null on failure, and the block is then still
+ * the caller's. */
 NALVO_API CropEncoder* njpeg_crop_encoder_init(const void* output, const int64_t* capacity,
                                                int32_t width, int32_t height, int32_t colorType,
                                                int32_t toMemory);
@@ -130,7 +139,7 @@ NALVO_API int njpeg_crop_encoder_enc(CropEncoder* encoder, const int16_t* const*
 
 /** Ends the stream and frees the encoder. A memory encoder always hands back its block, which the
  * caller frees, and the length. Returns 0 when a step failed or MCUs are missing: the output is
- * then no valid JPEG.
+ * then no valid JPEG, and a file encoder has left the path as it was.
  */
 NALVO_API int njpeg_crop_encoder_destroy(CropEncoder* encoder, uint8_t** block, int64_t* length);
 

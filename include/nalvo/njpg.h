@@ -51,7 +51,8 @@ NALVO_API int NjpgDecodeBufferOpt(const uint8_t* buffer, uint8_t* output, uint32
                                   int32_t colorType, int32_t sampleSize,
                                   NjpgDecodeOptions* options);
 
-/** Encodes one buffer of unpadded rows into the created or truncated file. */
+/** Encodes one buffer of unpadded rows into a file, which replaces what the path held only once it
+ * is whole (see Files in nalvo/jpeg_encode.h). */
 NALVO_API int NjpgEncodeToFile(const char* path, const uint8_t* pixels, int32_t width,
                                int32_t height, int32_t colorType, int32_t quality);
 

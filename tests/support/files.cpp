@@ -34,6 +34,25 @@ TempFile::TempFile(ByteSpan contents) : path_(fs::temp_directory_path() / "nalvo
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
 
+TempFolder::TempFolder() : path_(fs::temp_directory_path() / "nalvo-XXXXXX") {
+  if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("cannot make " + path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempFolder::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    names.push_back(entry.path().filename());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
 Bytes runTool(const std::string& command, ByteSpan input) {
   const TempFile in(input), out, errors;
   const std::string line =

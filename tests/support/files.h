@@ -31,6 +31,24 @@ class TempFile {
   std::string path_;
 };
 
+// A folder that is removed, with all that it holds, when the object ends.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string path(const std::string& name) const { return path_ + "/" + name; }
+
+  // The sorted names of what it holds.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
 // Runs a shell command on `input` and returns what it prints. Throws unless it exits with 0.
 Bytes runTool(const std::string& command, ByteSpan input = {});
 std::string runToolForText(const std::string& command, ByteSpan input = {});

@@ -1,14 +1,14 @@
 // Cropping a JPEG: by copying its coefficients where the crop encoder can, else by encoding anew.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "bindings/api/image_source.h"
+#include "core/replacing_file.h"
+#include "jpeg/encode/drivers/crop_encoder.h"
 #include "jpeg/setup/initialize.h"
 #include "jpeg/state/jpeg_info.h"
 #include "nalvo/compress.h"
@@ -126,8 +126,7 @@ bool copyCoefficients(DecInfo& job, DecRegion crop, CropEncoder* encoder, Destin
   job.jpeg.cropEncoder = encoder;
   const bool decoded = NALVODRUV_DecodeJPEG(&job, &noPixels, job.imageWidth, job.imageHeight);
   job.jpeg.cropEncoder = nullptr;
-  const bool finished = njpeg_crop_encoder_destroy(encoder, &to.block, &to.size);
-  return decoded && finished;
+  return encode::finishCropEncoder(encoder, &to.block, &to.size, decoded) && decoded;
 }
 
 bool decodeI420(DecInfo& job, DecRegion region, Buffer<uint8_t>& pixels) {
@@ -205,22 +204,12 @@ bool areOneFile(const char* path, const char* other) {
          first.st_ino == second.st_ino;
 }
 
-// Writes beside the file and renames, so that not even a full disk can spoil it.
+// Only a whole crop takes the place of its source: writing in place could leave neither.
 bool replaceFile(const char* path, std::span<const uint8_t> bytes) {
-  char target[PATH_MAX], temporary[PATH_MAX + 8];
-  struct stat status {};
-  if (!realpath(path, target) || stat(target, &status) != 0 || access(target, W_OK) != 0) {
-    return false;
-  }
-  std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", target);
-  const int file = mkstemp(temporary);
-  if (file < 0) return false;
-  fchmod(file, status.st_mode);  // Some file systems have no modes.
-  const bool written =
-      write(file, bytes.data(), bytes.size()) == std::ssize(bytes) && fsync(file) == 0;
-  if (close(file) == 0 && written && std::rename(temporary, target) == 0) return true;
-  unlink(temporary);
-  return false;
+  ReplacingFile file;
+  return file.open(path, ReplacingFile::InPlace::Refused) &&
+         std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size() &&
+         file.keep(/*whole=*/true);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The crop encoder: another JPEG's quantised blocks, coded again under that JPEG's own tables.
 #include <algorithm>
 
+#include "jpeg/encode/drivers/crop_encoder.h"
+
 #include "core/crop_sink.h"
 #include "core/memory.h"
+#include "core/replacing_file.h"
 #include "jpeg/encode/entropy/mcu_coder.h"
 #include "jpeg/encode/input/layouts.h"
 #include "jpeg/encode/markers/segments.h"
@@ -18,6 +21,7 @@ using namespace nalvo::encode;
 struct CropEncoder final : CropSink {
   // The quality shapes only tables that the source's own replace.
   const EncOption option = EncOption::withQuality(95);
+  ReplacingFile file;  // declared before the encoder, which writes into it
   OwnedEncoder encoder;
   bool hasHeader = false;
   uint32_t mcusLeft = 0;
@@ -53,15 +57,16 @@ CropEncoder* njpeg_crop_encoder_init(const void* output, const int64_t* capacity
   if (toMemory) {
     dest = EncDest::toMemory(static_cast<uint8_t*>(const_cast<void*>(output)), *capacity);
   } else {
-    if (output != nullptr) dest.file = NALVODRUV_OsFopen(static_cast<const char*>(output), "wb");
-    if (dest.file == nullptr) return kEncodeLog.fail(nullptr, kName, 9040);
+    if (!crop->file.open(static_cast<const char*>(output))) {
+      return kEncodeLog.fail(nullptr, kName, 9040);
+    }
+    dest = EncDest::toFile(crop->file.stream());
   }
   RawInfo raw = describePicture(nullptr, width, height, colorType);
   crop->encoder.reset(__ruv_jpeg_enc_initiaize(&raw, &dest, &crop->option));
   if (!crop->encoder) {
     logReason(kName, "pJEInfo fail!!", 9051);
-    dest.closeFile();
-    return nullptr;
+    return nullptr;  // and the path stays as it was
   }
   crop->mcusLeft = crop->encoder->scan.mcusPerRow * crop->encoder->scan.mcuRows;
   return crop.release();
@@ -76,17 +81,24 @@ int njpeg_crop_encoder_enc(CropEncoder* encoder, const int16_t* const* blocks) {
   return encoder && blocks && encoder->encodeMcu(blocks);
 }
 
-int njpeg_crop_encoder_destroy(CropEncoder* encoder, uint8_t** block, int64_t* length) {
+int nalvo::encode::finishCropEncoder(CropEncoder* encoder, uint8_t** block, int64_t* length,
+                                     bool decoded) {
   const std::unique_ptr<CropEncoder> crop(encoder);
   if (!crop) {
     return kEncodeLog.failPrinting(0, "[%s:%d] - pEncInfo is NULL", "njpeg_crop_encoder_destroy",
                                    9128);
   }
-  EncDest& output = crop->encoder->output;
+  const EncDest& output = crop->encoder->output;
   __ruv_jpeg_enc_make_end_mark(crop->encoder.get());
+  const bool whole = output.ok() && crop->mcusLeft == 0;
   if (output.kind == DestKind::Memory) {
     if (block != nullptr) *block = output.buffer;
     if (length != nullptr) *length = output.total;
+    return whole;
   }
-  return output.closeFile() && crop->mcusLeft == 0;
+  return crop->file.keep(whole && decoded) && whole;
+}
+
+int njpeg_crop_encoder_destroy(CropEncoder* encoder, uint8_t** block, int64_t* length) {
+  return finishCropEncoder(encoder, block, length, /*decoded=*/true);
 }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/replacing_file.h"
 #include "jpeg/encode/drivers/prescan.h"
 #include "jpeg/encode/markers/segments.h"
 #include "jpeg/encode/pipeline/compress.h"
@@ -49,8 +50,8 @@ void writeStream(JEInfo& encoder, const RawInfo& request) {
   }
 }
 
-// Leaves `dest` as the encode did, with its file closed.
-int run(const Driver& driver, RawInfo& raw, EncDest& dest, EncOption& option) {
+// Leaves `dest` as the encode did, with its file still open.
+void run(const Driver& driver, RawInfo& raw, EncDest& dest, EncOption& option) {
   RawInfo request = requestFor(driver, raw);
   if (request.optimalHuffman &&
       ruv_get_scanning_huffman(&request, static_cast<int32_t>(option.quality), &option)) {
@@ -64,14 +65,13 @@ int run(const Driver& driver, RawInfo& raw, EncDest& dest, EncOption& option) {
     logReason(driver.name, driver.creationFailure, driver.site);
     dest.fail(static_cast<NalvoEncodeError>(request.error));
   }
-  dest.closeFile();
-  return reportOutcome(raw, dest);
 }
 
 int runIntoBlock(const Driver& driver, RawInfo& raw, uint8_t*& block, int64_t& capacity,
                  EncOption& option) {
   EncDest dest = EncDest::toMemory(block, capacity);
-  const int result = run(driver, raw, dest, option);
+  run(driver, raw, dest, option);
+  const int result = reportOutcome(raw, dest);
   handBackBlock(dest, block, capacity);
   return result;
 }
@@ -81,6 +81,11 @@ int runIntoBlock(const Driver& driver, RawInfo& raw, uint8_t*& block, int64_t& c
 int reportOutcome(RawInfo& raw, const EncDest& dest) {
   if (!dest.ok()) raw.error = dest.failure;
   return dest.ok();
+}
+
+int keepIfWhole(ReplacingFile& file, RawInfo& raw, EncDest& dest) {
+  if (!file.keep(dest.ok())) dest.fail(NALVO_ENCODE_FILE_FAILED);
+  return reportOutcome(raw, dest);
 }
 
 void handBackBlock(const EncDest& dest, uint8_t*& block, int64_t& capacity) {
@@ -114,12 +119,14 @@ int ruv_enc_jpeg_to_buffer(RawInfo* raw, uint8_t** block, int64_t* capacity, int
 
 int ruv_enc_jpeg_to_file_ex(RawInfo* raw, const char* path, EncOption* option) {
   if (!raw || !option) return 0;
-  EncDest dest = EncDest::toFile(path ? NALVODRUV_OsFopen(path, "wb") : nullptr);
-  if (dest.file == nullptr) {
+  ReplacingFile file;
+  if (!file.open(path)) {
     raw->error = NALVO_ENCODE_FILE_FAILED;
     return kEncodeLog.fail(0, "ruv_enc_jpeg_to_file_ex", 1012);
   }
-  return run({Follows::CodingChoices, "ruv_enc_jpeg_to_file_ex", 1037}, *raw, dest, *option);
+  EncDest dest = EncDest::toFile(file.stream());
+  run({Follows::CodingChoices, "ruv_enc_jpeg_to_file_ex", 1037}, *raw, dest, *option);
+  return keepIfWhole(file, *raw, dest);
 }
 
 int ruv_enc_jpeg_to_file(RawInfo* raw, const char* path, int32_t quality) {
@@ -131,7 +138,8 @@ int ruv_enc_jpeg_to_stream_ex(RawInfo* raw, NalvoEncodeCallback callback, EncOpt
                               void* context) {
   if (!raw || !callback || !option) return 0;
   EncDest dest = EncDest::toStream(callback, context);
-  return run({Follows::PixelsOnly, "ruv_enc_jpeg_to_stream_ex", 1168}, *raw, dest, *option);
+  run({Follows::PixelsOnly, "ruv_enc_jpeg_to_stream_ex", 1168}, *raw, dest, *option);
+  return reportOutcome(*raw, dest);
 }
 
 int ruv_enc_jpeg_to_buffer_ex_full_buffer(RawInfo* raw, EncDest* dest, EncOption* option) {
@@ -152,8 +160,9 @@ int ruv_enc_jpeg_to_file_ex_full_buffer(RawInfo* raw, EncDest* dest, EncOption* 
     own.closeFile();
     return 0;
   }
-  return run({Follows::PixelsOnly, "ruv_enc_jpeg_to_file_ex_full_buffer", 1344}, *raw, own,
-             *option);
+  run({Follows::PixelsOnly, "ruv_enc_jpeg_to_file_ex_full_buffer", 1344}, *raw, own, *option);
+  own.closeFile();
+  return reportOutcome(*raw, own);
 }
 
 int ruv_enc_jpeg_to_file_full_buffer(RawInfo* raw, EncDest* dest, int32_t quality) {

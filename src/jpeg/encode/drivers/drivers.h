@@ -7,6 +7,10 @@
 #include "core/export.h"
 #include "jpeg/encode/state/encoder.h"
 
+namespace nalvo {
+class ReplacingFile;
+}
+
 namespace nalvo::encode {
 
 // Into an output block as nalvo/jpeg_encode.h describes it. Only these two follow the band fields.
@@ -15,7 +19,8 @@ NALVO_EXPORT int ruv_enc_jpeg_to_buffer(RawInfo* raw, uint8_t** block, int64_t* 
 NALVO_EXPORT int ruv_enc_jpeg_to_buffer_ex(RawInfo* raw, uint8_t** block, int64_t* capacity,
                                            EncOption* option);
 
-// Into a created or truncated file.
+// Into a new file that takes the place of what the path held only once it is whole (see
+// ReplacingFile).
 NALVO_EXPORT int ruv_enc_jpeg_to_file(RawInfo* raw, const char* path, int32_t quality);
 NALVO_EXPORT int ruv_enc_jpeg_to_file_ex(RawInfo* raw, const char* path, EncOption* option);
 
@@ -36,6 +41,10 @@ NALVO_EXPORT int ruv_enc_jpeg_to_file_ex_full_buffer(RawInfo* raw, EncDest* dest
 
 // Leaves the destination's failure, if it has one, in raw.error. Returns 1 or 0.
 int reportOutcome(RawInfo& raw, const EncDest& dest);
+
+// Ends the stream of a file encode, and lets the new file take the old one's place only when the
+// encode succeeded. Returns 1 or 0 as reportOutcome does.
+int keepIfWhole(ReplacingFile& file, RawInfo& raw, EncDest& dest);
 
 // Gives the caller the block of a memory destination, with its length or, after a failure, its
 // capacity.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/replacing_file.h"
 #include "core/thread_pool.h"
 #include "jpeg/encode/drivers/bands.h"
 #include "jpeg/encode/drivers/drivers.h"
@@ -101,14 +102,16 @@ int encodeBandsToFile(RawInfo& raw, const char* path, int32_t quality) {
   runOnPool(bands.jobs());
   bands.reportLackOfMemory();
 
-  EncDest dest = EncDest::toFile(NALVODRUV_OsFopen(path, "wb"));
+  ReplacingFile file;
+  EncDest dest = EncDest::toFile(file.open(path) ? file.stream() : nullptr);
   if (dest.file == nullptr) dest.fail(NALVO_ENCODE_FILE_FAILED);
-  const bool complete = std::ranges::all_of(bands.jobs(), &EncBandJob::succeeded);
-  if (complete) {
-    for (const EncBandJob& job : bands.jobs()) dest.handOn(job.output, job.size);
+  if (!std::ranges::all_of(bands.jobs(), &EncBandJob::succeeded)) {
+    file.keep(false);  // the path stays as it was
+    reportOutcome(raw, dest);
+    return 0;
   }
-  dest.closeFile();
-  return reportOutcome(raw, dest) && complete;
+  for (const EncBandJob& job : bands.jobs()) dest.handOn(job.output, job.size);
+  return keepIfWhole(file, raw, dest);
 }
 
 int encodeBandsToBlock(RawInfo& raw, uint8_t*& block, int64_t& capacity, int32_t quality) {

@@ -187,7 +187,10 @@ public final class NalvoBitmapFactory {
   public static native int nativeResizeEncodeByteArray(Bitmap bitmap, byte[] out, int unused,
       int width, int height, int resizeMode, int quality, Options options);
 
-  /** Creates or truncates the file. */
+  /**
+   * Writes a new file that takes the path's place only once it is whole, so a failed save leaves
+   * what the path held. So do the other encodes to a file.
+   */
   public static native int nativeEncodeFile(
       Bitmap bitmap, String path, int unused1, int unused2, int quality, Options options);
   public static native int nativeResizeEncodeFile(Bitmap bitmap, String path, int sourceWidth,

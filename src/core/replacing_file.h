@@ -1,0 +1,45 @@
+// Saving a file so that a save which fails leaves whatever the path held.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+namespace nalvo {
+
+// The new contents of a file, written beside it and renamed over it only once they are whole and
+// on the disk: after a failure an old file keeps its bytes and a missing one stays missing. A new
+// file gets the mode that creating it directly would give; a replaced one keeps its mode, owner
+// and group. A symbolic link keeps pointing where it did, and what it points to is replaced.
+//
+// Where that cannot be done the target itself is written, as fopen(path, "wb") does, and a
+// failure then leaves what was written: a target that is no plain file (a device, a pipe), one
+// that other hard links share, one whose owner could not be kept, and one in a folder where
+// nothing can be created.
+class ReplacingFile {
+ public:
+  enum class InPlace : uint8_t { Allowed, Refused };
+
+  ReplacingFile() = default;
+  ~ReplacingFile() { keep(false); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // False where fopen(path, "wb") would fail too, or where only writing in place is left and
+  // `inPlace` refuses it.
+  [[nodiscard]] bool open(const char* path, InPlace inPlace = InPlace::Allowed);
+
+  // Where the new contents go, until keep().
+  FILE* stream() const { return stream_; }
+
+  // Ends the stream. When `whole`, the new contents take the target's place; otherwise they are
+  // dropped. True when the target now holds them.
+  bool keep(bool whole);
+
+ private:
+  FILE* stream_ = nullptr;
+  char target_[PATH_MAX] = {};
+  char temporary_[PATH_MAX] = {};  // empty while the target itself is written
+};
+
+}  // namespace nalvo
