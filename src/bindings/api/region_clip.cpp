@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/export.h"
+#include "jpeg/decode/region_decode.h"
 #include "nalvo/region.h"
 #include "nalvo/transform.h"
 
@@ -129,14 +130,13 @@ ClipResult decodeClippedJpeg(DecInfo& job, void* pixels, Rect rect, uint32_t con
                              int32_t sampleSize) {
   const auto layout = jpegLayout(config);
   if (!layout || sampleSize < 1) return ClipResult::Failed;
-  job.colorType = static_cast<uint32_t>(*layout);
-  job.sampleSize = sampleSize;
+  // The job is left as it is, so that the decodes of one handle can run side by side.
   const Size scaled = sampledRoundingDown(imageSizeOf(job), sampleSize);
   return decodeClipped(
       {scaled, rect, 1, layout, layout}, pixels, [&](uint8_t* target, Rect inside) {
-        return NALVODRUV_DecodeRegion(&job, target, scaled.width, scaled.height,
-                                      NALVO_PACK_PAIR(inside.x, inside.y),
-                                      NALVO_PACK_PAIR(inside.width, inside.height), sampleSize);
+        return jpeg::decodeRegionIn(job, static_cast<uint32_t>(*layout), target, scaled.width,
+                                    scaled.height, NALVO_PACK_PAIR(inside.x, inside.y),
+                                    NALVO_PACK_PAIR(inside.width, inside.height), sampleSize);
       });
 }
 

@@ -140,8 +140,10 @@ class RegionDecode {
 
 }  // namespace
 
-uint8_t* decodeRegion(RegionDecoderHandle* decoder, uint64_t leftRight, uint64_t topBottom,
+uint8_t* decodeRegion(RegionDecoderHandle* handle, uint64_t leftRight, uint64_t topBottom,
                       DecodeRequest* request) {
+  const RegionDecoderUse held = liveRegionDecoders().use(handle);
+  RegionDecoderHandle* decoder = held.get();
   if (!checkArguments(decoder, request, kNewBufferSites)) return nullptr;
   if (request->colorType == NALVO_COLOR_RGB565 && roadOf(*decoder) != RegionRoad::Jpeg) {
     return nullptr;
@@ -156,8 +158,10 @@ uint8_t* decodeRegion(RegionDecoderHandle* decoder, uint64_t leftRight, uint64_t
   return decoded ? pixels.release() : nullptr;
 }
 
-int decodeRegion2(RegionDecoderHandle* decoder, void* pixels, uint32_t width, uint32_t height,
+int decodeRegion2(RegionDecoderHandle* handle, void* pixels, uint32_t width, uint32_t height,
                   uint64_t leftRight, uint64_t topBottom, DecodeRequest* request) {
+  const RegionDecoderUse held = liveRegionDecoders().use(handle);
+  RegionDecoderHandle* decoder = held.get();
   if (!checkArguments(decoder, request, kCallerBufferSites)) return 0;
   if (!pixels) return kCallerBufferSites.fail(1652);
   Rect rect = unpack(leftRight, topBottom);

@@ -2,6 +2,7 @@
 #include "bindings/api/region_handle.h"
 
 #include "bindings/api/region_clip.h"
+#include "dng/front/instance.h"
 #include "formats/png/region.h"
 #include "nalvo/gallery.h"
 
@@ -9,6 +10,8 @@ using namespace nalvo;
 using namespace nalvo::api;
 
 namespace {
+
+constinit LiveRegionDecoders liveDecoders;
 
 void destroyJpegJob(DecInfo* job) {
   NALVODRUV_AbortJPEGIter(job);
@@ -153,76 +156,39 @@ Size sizeOf(const RegionDecoderHandle* decoder, const SizeQuery& query) {
 }
 
 template <typename Value>
-Value askDng(const RegionDecoderHandle* decoder, Value (*getter)(const DngRdSource*),
+Value askDng(const RegionDecoderHandle* handle, Value (*getter)(const DngRdSource*),
              const char* function, int site) {
+  const RegionDecoderUse decoder = liveDecoders.use(handle);
   if (!decoder) return kRegionLog.fail(Value{}, function, site);
-  return roadOf(*decoder) == RegionRoad::Dng ? getter(dngSourceOf(*decoder)) : Value{};
+  return roadOf(*decoder.get()) == RegionRoad::Dng ? getter(dngSourceOf(*decoder.get())) : Value{};
+}
+
+// Makes a new decoder live, or frees it.
+RegionDecoderHandle* publish(RegionDecoderHandle* decoder) {
+  if (!decoder || liveDecoders.add(decoder)) return decoder;
+  releaseRegionDecoder(decoder);
+  return nullptr;
 }
 
 }  // namespace
 
-int NxNewInstance(const void* source, uint32_t length, InstanceInfo* info) {
-  if (!source || !info) return failOpening(56);
-  switch (roadOf(ImageType{info->imageType})) {
-    case RegionRoad::Jpeg:
-      return openJpeg({source, length}, *info);
-    case RegionRoad::Png:
-      return openPng({source, length}, *info);
-    case RegionRoad::WholeImage:
-      return openWholeImage({source, length}, *info);
-    default:
-      return 0;
+namespace nalvo::api {
+
+LiveRegionDecoders& liveRegionDecoders() { return liveDecoders; }
+
+void stopRegionDecodes(RegionDecoderHandle* decoder) {
+  if (!decoder->handle) return;
+  if (roadOf(*decoder) == RegionRoad::Jpeg) cancelJob(*jobOf(*decoder));
+  // A cancelled handle also tells the decode that stops that it failed.
+  if (roadOf(*decoder) == RegionRoad::Dng) {
+    CancleDngDecode(decoder->handle);
+    dng::stopRegionDecodes(decoder->handle);
   }
 }
 
-RegionDecoderHandle* newInstanceFile(const char* path, InstanceInfo* info) {
-  if (!path || !info) return kRegionLog.fail(nullptr, "newInstanceFile", 985);
-  Size size;
-  const ImageType type = probeImage({path}, size);
-  return type == ImageType::Jpeg ? openJpegFile(path, *info)
-                                 : openHandle({path}, type, *info, {"newInstanceFile", 1136, 1144});
-}
-
-RegionDecoderHandle* newInstanceByteArray(const void* buffer, int32_t length, InstanceInfo* info) {
-  if (!buffer || length < 1 || !info) return kRegionLog.fail(nullptr, "newInstanceByteArray", 1212);
-  const Location location{buffer, static_cast<uint32_t>(length)};
-  Size size;
-  return openHandle(location, probeImage(location, size), *info,
-                    {"newInstanceByteArray", 1233, 1246});
-}
-
-uint32_t getWidth(const RegionDecoderHandle* decoder) {
-  return sizeOf(decoder, {"getWidth", 1982, 1997, 2022}).width;
-}
-uint32_t getHeight(const RegionDecoderHandle* decoder) {
-  return sizeOf(decoder, {"getHeight", 2049, 2062, 2088}).height;
-}
-uint32_t getCropOriginX(const RegionDecoderHandle* decoder) {
-  return askDng(decoder, NDngGetCropOriginX, "getCropOriginX", 2115);
-}
-uint32_t getCropOriginY(const RegionDecoderHandle* decoder) {
-  return askDng(decoder, NDngGetCropOriginY, "getCropOriginY", 2132);
-}
-uint32_t getCropSizeWidth(const RegionDecoderHandle* decoder) {
-  return askDng(decoder, NDngGetCropSizeWidth, "getCropSizeWidth", 2150);
-}
-uint32_t getCropSizeHeight(const RegionDecoderHandle* decoder) {
-  return askDng(decoder, NDngGetCropSizeHeight, "getCropSizeHeight", 2168);
-}
-const char* getExifMake(const RegionDecoderHandle* decoder) {
-  return askDng(decoder, NDngGetExifMake, "getExifMake", 2186);
-}
-
-int decodeRegionCancel(RegionDecoderHandle* decoder) {
-  if (!decoder) return kRegionLog.fail(0, "decodeRegionCancel", 2204);
-  if (roadOf(*decoder) == RegionRoad::Jpeg) return NxDecodeCancel(jobOf(*decoder));
-  return roadOf(*decoder) == RegionRoad::Dng && decoder->handle ? CancleDngDecode(decoder->handle)
-                                                                : 0;
-}
-
-int recycle(RegionDecoderHandle* decoder) {
+int releaseRegionDecoder(RegionDecoderHandle* decoder) {
   const auto fail = [](int site) { return kRegionLog.fail(0, "recycle", site); };
-  if (!decoder) return fail(2232);
+  const MallocPtr<RegionDecoderHandle> owner(decoder);
   const RegionRoad road = roadOf(*decoder);
   switch (road) {
     case RegionRoad::Jpeg:
@@ -244,6 +210,82 @@ int recycle(RegionDecoderHandle* decoder) {
     case RegionRoad::None:
       return 0;
   }
-  NALVODRUV_OsFree(decoder);
   return road != RegionRoad::Dng;
+}
+
+}  // namespace nalvo::api
+
+int NxNewInstance(const void* source, uint32_t length, InstanceInfo* info) {
+  if (!source || !info) return failOpening(56);
+  switch (roadOf(ImageType{info->imageType})) {
+    case RegionRoad::Jpeg:
+      return openJpeg({source, length}, *info);
+    case RegionRoad::Png:
+      return openPng({source, length}, *info);
+    case RegionRoad::WholeImage:
+      return openWholeImage({source, length}, *info);
+    default:
+      return 0;
+  }
+}
+
+RegionDecoderHandle* newInstanceFile(const char* path, InstanceInfo* info) {
+  if (!path || !info) return kRegionLog.fail(nullptr, "newInstanceFile", 985);
+  Size size;
+  const ImageType type = probeImage({path}, size);
+  return publish(type == ImageType::Jpeg
+                     ? openJpegFile(path, *info)
+                     : openHandle({path}, type, *info, {"newInstanceFile", 1136, 1144}));
+}
+
+RegionDecoderHandle* newInstanceByteArray(const void* buffer, int32_t length, InstanceInfo* info) {
+  if (!buffer || length < 1 || !info) return kRegionLog.fail(nullptr, "newInstanceByteArray", 1212);
+  const Location location{buffer, static_cast<uint32_t>(length)};
+  Size size;
+  return publish(openHandle(location, probeImage(location, size), *info,
+                            {"newInstanceByteArray", 1233, 1246}));
+}
+
+uint32_t getWidth(const RegionDecoderHandle* decoder) {
+  return sizeOf(liveDecoders.use(decoder).get(), {"getWidth", 1982, 1997, 2022}).width;
+}
+uint32_t getHeight(const RegionDecoderHandle* decoder) {
+  return sizeOf(liveDecoders.use(decoder).get(), {"getHeight", 2049, 2062, 2088}).height;
+}
+uint32_t getCropOriginX(const RegionDecoderHandle* decoder) {
+  return askDng(decoder, NDngGetCropOriginX, "getCropOriginX", 2115);
+}
+uint32_t getCropOriginY(const RegionDecoderHandle* decoder) {
+  return askDng(decoder, NDngGetCropOriginY, "getCropOriginY", 2132);
+}
+uint32_t getCropSizeWidth(const RegionDecoderHandle* decoder) {
+  return askDng(decoder, NDngGetCropSizeWidth, "getCropSizeWidth", 2150);
+}
+uint32_t getCropSizeHeight(const RegionDecoderHandle* decoder) {
+  return askDng(decoder, NDngGetCropSizeHeight, "getCropSizeHeight", 2168);
+}
+const char* getExifMake(const RegionDecoderHandle* decoder) {
+  return askDng(decoder, NDngGetExifMake, "getExifMake", 2186);
+}
+
+int decodeRegionCancel(RegionDecoderHandle* handle) {
+  int result = 0;
+  const bool found =
+      liveDecoders.visit(LiveRegionDecoders::keyOf(handle), [&](RegionDecoderHandle* decoder) {
+        if (roadOf(*decoder) == RegionRoad::Jpeg) {
+          result = NxDecodeCancel(jobOf(*decoder));
+        } else if (roadOf(*decoder) == RegionRoad::Dng && decoder->handle) {
+          result = CancleDngDecode(decoder->handle);
+        }
+      });
+  return found ? result : kRegionLog.fail(0, "decodeRegionCancel", 2204);
+}
+
+// The platform's decoders are the natives' to release.
+int recycle(RegionDecoderHandle* handle) {
+  RegionDecoderUse decoder = liveDecoders.use(handle);
+  if (!decoder) return kRegionLog.fail(0, "recycle", 2232);
+  if (roadOf(*decoder.get()) == RegionRoad::None) return 0;
+  const auto ended = liveDecoders.end(decoder, stopRegionDecodes);
+  return ended ? releaseRegionDecoder(ended->record) : 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/dec_info.h"
+#include "core/live_handles.h"
 #include "nalvo/dng/functions.h"
 #include "nalvo/npng.h"
 #include "nalvo/region.h"
@@ -41,5 +42,17 @@ inline TileIndexHandle* pngIndexOf(const RegionDecoderHandle& decoder) {
 inline DngRdSource* dngSourceOf(const RegionDecoderHandle& decoder) {
   return static_cast<DngRdSource*>(decoder.secondHandle);
 }
+
+// The region decoders that callers hold, of every kind, the platform's included. Every function
+// that takes one holds it while it runs.
+using LiveRegionDecoders = LiveHandles<RegionDecoderHandle>;
+using RegionDecoderUse = LiveRegionDecoders::Use;
+LiveRegionDecoders& liveRegionDecoders();
+
+// Stops the decodes that run on a decoder, as ending it does.
+void stopRegionDecodes(RegionDecoderHandle* decoder);
+
+// Frees a decoder of kinds 1 to 7 that has left the set, and answers as recycle() does.
+int releaseRegionDecoder(RegionDecoderHandle* decoder);
 
 }  // namespace nalvo::api

@@ -1,13 +1,12 @@
 // The life of decode handles, and the two natives that cancel one.
 #include "bindings/jni/job_handles.h"
 
-#include "bindings/jni/handle_set.h"
 #include "nalvo/jpeg_decode.h"
 
 namespace nalvo::jni {
 namespace {
 
-constinit HandleSet<DecInfo, ColorType> liveJobs;
+constinit LiveJobs liveJobs;
 
 void destroy(JNIEnv* env, DecInfo* job) {
   const DecAttachments attached = job->attached;
@@ -28,23 +27,31 @@ DecInfo* publishJob(JNIEnv* env, api::OpenedImage& image, Buffer<uint8_t> arrayC
   return nullptr;
 }
 
-DecInfo* findJob(jlong handle) { return liveJobs.find(handle); }
+JobUse useJob(jlong handle) { return liveJobs.use(handle); }
 
-DecInfo* findJpegJob(jlong handle) {
-  DecInfo* job = findJob(handle);
-  return job && imageTypeOf(*job) == ImageType::Jpeg ? job : nullptr;
+JobUse useJpegJob(jlong handle) {
+  return liveJobs.useIf(handle,
+                        [](const DecInfo* job) { return imageTypeOf(*job) == ImageType::Jpeg; });
 }
 
-void fixBandColorType(const DecInfo& job) { liveJobs.notesOf(&job) = colorTypeOf(job); }
+void fixBandColorType(const DecInfo& job) {
+  liveJobs.withNotes(&job, [&](ColorType& type) { type = colorTypeOf(job); });
+}
 
 ColorType bandColorType(const DecInfo& job) {
-  return job.jpeg.bandDecoder ? liveJobs.notesOf(&job) : colorTypeOf(job);
+  if (!job.jpeg.bandDecoder) return colorTypeOf(job);
+  return liveJobs.withNotes(&job, [](ColorType type) { return type; });
+}
+
+bool endJob(JNIEnv* env, JobUse& job) {
+  const auto ended = liveJobs.end(job, [](DecInfo* running) { cancelJob(*running); });
+  if (ended) destroy(env, ended->record);
+  return ended.has_value();
 }
 
 bool endJob(JNIEnv* env, jlong handle) {
-  DecInfo* job = liveJobs.take(handle);
-  if (job) destroy(env, job);
-  return job != nullptr;
+  JobUse job = useJob(handle);
+  return endJob(env, job);
 }
 
 NALVO_EXPORT void FACTORY_NATIVE(DecodeCancel)(JNIEnv*, jobject, jlong handle) {

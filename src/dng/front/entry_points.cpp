@@ -75,8 +75,8 @@ int32_t parseDNGImageBuffer_for_RD(const void* buffer, uint32_t length, decInfo*
   if (info == nullptr) return NALVO_DNG_FAILED;
   return DngSource(buffer, length).run([&](DecoderPtr& decoder) {
     if (!decoder->parseSize_for_RD(*info)) return NALVO_DNG_FAILED;
-    info->handle = decoder.release();
-    return NALVO_DNG_OK;
+    info->handle = publishHandle(std::move(decoder));
+    return info->handle != nullptr ? NALVO_DNG_OK : NALVO_DNG_FAILED;
   });
 }
 

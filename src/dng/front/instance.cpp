@@ -15,8 +15,8 @@ namespace {
 int32_t openHandle(const DngSource& source, decInfo& info) {
   return source.ifUnusable(NALVO_DNG_INVALID).run([&](DecoderPtr& decoder) {
     if (!decoder->parseSize_for_RD(info) || decoder->haveWarpOpcode()) return NALVO_DNG_INVALID;
-    info.handle = decoder.release();
-    return NALVO_DNG_OK;
+    info.handle = publishHandle(std::move(decoder));
+    return info.handle != nullptr ? NALVO_DNG_OK : NALVO_DNG_INVALID;
   });
 }
 
@@ -36,6 +36,8 @@ int32_t openInstance(MallocPtr<DngRdSource> source, InstanceInfo* instance) {
   source->cropY = info.mCropOriginY;
   source->cropWidth = info.mCropWidth;
   source->cropHeight = info.mCropHeight;
+  // From here the handle owns its source record, and frees it with itself.
+  if (!attachSource(info.handle, source.get())) return NALVO_DNG_INVALID;
 
   instance->handle = info.handle;
   instance->secondHandle = source.release();
@@ -52,8 +54,11 @@ NalvoDngRect unpackRegion(uint64_t vertical, uint64_t horizontal) {
 }  // namespace
 
 bool instanceIsCancelled(const void* handle) {
-  return handle != nullptr && static_cast<const NalvoDngDecoder*>(handle)->isCancelled();
+  const HandleUse use = useHandle(handle);
+  return use && use->isCancelled();
 }
+
+void stopRegionDecodes(void* handle) { stopDecodesOf(handle); }
 
 namespace typed {
 
@@ -128,7 +133,9 @@ uint8_t* DngDecodeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest* 
 int32_t DngDecodeRegion2Buf(uint64_t vertical, uint64_t horizontal, DecodeRequest* request,
                             void* handle, DngRdSource* source, uint8_t* pixels) {
   const NalvoDngRect region = unpackRegion(vertical, horizontal);
-  if (region.isEmpty() || request == nullptr || handle == nullptr || source == nullptr) {
+  // The source is read through, so it must be the handle's own.
+  const HandleUse instance = useSourceOf(source);
+  if (region.isEmpty() || request == nullptr || !instance || instance.get() != handle) {
     return NALVO_DNG_FAILED;
   }
   decInfo info{};
@@ -147,19 +154,38 @@ int32_t CancleDngDecode(void* handle) {
   return NALVO_DNG_OK;
 }
 
-int32_t DngRdDestroy(void* handle, DngRdSource* source) {
+// The handle owns its source record; a source record that no live handle owns is not followed.
+int32_t DngRdDestroy(void* handle, DngRdSource* /*source*/) {
   destroyHandle(handle);
-  if (source != nullptr) std::free(source->path);
-  std::free(source);
   return 0;
 }
 
-uint32_t getDngWidth(const DngRdSource* source) { return source ? source->width : 0; }
-uint32_t getDngHeight(const DngRdSource* source) { return source ? source->height : 0; }
-uint32_t NDngGetCropOriginX(const DngRdSource* source) { return source ? source->cropX : 0; }
-uint32_t NDngGetCropOriginY(const DngRdSource* source) { return source ? source->cropY : 0; }
-uint32_t NDngGetCropSizeWidth(const DngRdSource* source) { return source ? source->cropWidth : 0; }
-uint32_t NDngGetCropSizeHeight(const DngRdSource* source) {
-  return source ? source->cropHeight : 0;
+namespace {
+
+template <typename Value>
+Value askSource(const DngRdSource* source, Value DngRdSource::*field) {
+  const HandleUse instance = useSourceOf(source);
+  return instance ? static_cast<Value>(source->*field) : Value{};
 }
-const char* NDngGetExifMake(const DngRdSource* source) { return source ? source->make : nullptr; }
+
+}  // namespace
+
+uint32_t getDngWidth(const DngRdSource* source) { return askSource(source, &DngRdSource::width); }
+uint32_t getDngHeight(const DngRdSource* source) { return askSource(source, &DngRdSource::height); }
+uint32_t NDngGetCropOriginX(const DngRdSource* source) {
+  return static_cast<uint32_t>(askSource(source, &DngRdSource::cropX));
+}
+uint32_t NDngGetCropOriginY(const DngRdSource* source) {
+  return static_cast<uint32_t>(askSource(source, &DngRdSource::cropY));
+}
+uint32_t NDngGetCropSizeWidth(const DngRdSource* source) {
+  return static_cast<uint32_t>(askSource(source, &DngRdSource::cropWidth));
+}
+uint32_t NDngGetCropSizeHeight(const DngRdSource* source) {
+  return static_cast<uint32_t>(askSource(source, &DngRdSource::cropHeight));
+}
+// The text is the instance's, and goes with it.
+const char* NDngGetExifMake(const DngRdSource* source) {
+  const HandleUse instance = useSourceOf(source);
+  return instance ? source->make : nullptr;
+}

@@ -10,6 +10,10 @@ namespace nalvo::dng {
 // A cancelled instance's decodes report success with cleared pixels; this tells them apart.
 bool instanceIsCancelled(const void* handle);
 
+// Stops the region decodes that run on a handle now, as destroying it does: they return cleared
+// pixels.
+void stopRegionDecodes(void* handle);
+
 // Three of these share their names with entry points but not their results, so all of them are
 // exported with C++ linkage.
 namespace typed {

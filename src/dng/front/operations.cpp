@@ -1,17 +1,57 @@
 // The operations that the entry points and the gallery's functions have in common.
 #include "dng/front/operations.h"
 
-namespace nalvo::dng {
+#include <cstdlib>
 
-void cancelHandle(void* handle) {
-  if (handle != nullptr) static_cast<NalvoDngDecoder*>(handle)->cancel();
+namespace nalvo::dng {
+namespace {
+
+constinit LiveDngHandles liveHandles;
+
+// A region decode polls its request's flag as well as its own copy of the handle's.
+void stopRequest(void* request) {
+  storeRelaxed(static_cast<decInfo*>(request)->cancel, kCancelled);
 }
 
-void destroyHandle(void* handle) { delete static_cast<NalvoDngDecoder*>(handle); }
+}  // namespace
+
+void* publishHandle(DecoderPtr decoder) {
+  if (!liveHandles.add(decoder.get(), nullptr)) return nullptr;
+  return decoder.release();
+}
+
+bool attachSource(void* handle, DngRdSource* source) {
+  const HandleUse use = useHandle(handle);
+  if (use) liveHandles.withNotes(use.get(), [source](DngRdSource*& kept) { kept = source; });
+  return static_cast<bool>(use);
+}
+
+HandleUse useHandle(const void* handle) { return liveHandles.use(handle); }
+
+HandleUse useSourceOf(const DngRdSource* source) {
+  return liveHandles.useWhere(
+      [source](const DngRdSource* kept) { return source != nullptr && kept == source; });
+}
+
+void cancelHandle(void* handle) {
+  liveHandles.visit(LiveDngHandles::keyOf(handle),
+                    [](NalvoDngDecoder* decoder) { decoder->cancel(); });
+}
+
+void stopDecodesOf(void* handle) { liveHandles.stopRunning(LiveDngHandles::keyOf(handle)); }
+
+void destroyHandle(void* handle) {
+  auto ended = liveHandles.end(LiveDngHandles::keyOf(handle));
+  if (!ended) return;
+  delete ended->record;
+  if (DngRdSource* source = ended->notes) std::free(source->path);
+  std::free(ended->notes);
+}
 
 int32_t decodeRegionOfHandle(NalvoDngDecoder& decoder, uint8_t* pixels, decInfo& request) {
-  if (pixels == nullptr || request.handle == nullptr) return NALVO_DNG_FAILED;
-  decoder.borrowFrom(*static_cast<const NalvoDngDecoder*>(request.handle));
+  const HandleUse handle = liveHandles.use(request.handle, {stopRequest, &request});
+  if (pixels == nullptr || !handle) return NALVO_DNG_FAILED;
+  decoder.borrowFrom(*handle.get());
   // A caller that cancels gets cleared pixels, not an error.
   return resultOf(decoder.decode_for_RD(pixels, request) || decoder.isCancelled());
 }

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/live_handles.h"
 #include "dng/base/errors.h"
 #include "dng/front/decoder.h"
+#include "nalvo/dng/functions.h"
 #include "nalvo/dng/request.h"
 
 namespace nalvo::dng {
@@ -60,8 +62,24 @@ constexpr int32_t resultOf(bool succeeded, int32_t failure = NALVO_DNG_FAILED) {
   return succeeded ? NALVO_DNG_OK : failure;
 }
 
-// A handle, as callers hold it, is a decoder that has read its raw image. These accept null.
+// A handle, as callers hold it, is a decoder that has read its raw image; an instance's handle
+// keeps its source record beside it, which goes with it. Only live handles are followed: these
+// accept any value, and do nothing with one that is not live.
+using LiveDngHandles = LiveHandles<NalvoDngDecoder, DngRdSource*>;
+using HandleUse = LiveDngHandles::Use;
+
+// Null, and the decoder deleted, when out of memory.
+void* publishHandle(DecoderPtr decoder);
+// Gives a live handle its source record. False when the handle is not live.
+bool attachSource(void* handle, DngRdSource* source);
+HandleUse useHandle(const void* handle);
+// The live handle whose source record is `source`.
+HandleUse useSourceOf(const DngRdSource* source);
+
 void cancelHandle(void* handle);
+// Stops the region decodes that run on the handle now, as destroying it does.
+void stopDecodesOf(void* handle);
+// Stops the decodes that run on it, waits for them to return, and frees the handle.
 void destroyHandle(void* handle);
 
 // Decodes the request's region with the raw image of the request's handle.

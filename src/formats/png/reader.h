@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/export.h"
 #include "core/io.h"
@@ -64,6 +65,9 @@ struct NpngReader {
   nalvo::formats::png::RowSampler sampler;
   nalvo::MallocPtr<void> pre_buffer_iter;
   std::unique_ptr<npng_row_index> row_index;
+  // The stream, the inflater and the row position are the reader's, so a region handle's decodes
+  // take turns on it.
+  std::mutex regionDecode;
 };
 
 // Null when out of memory or for another version of libpng. Warnings are dropped without a

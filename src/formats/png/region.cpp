@@ -90,6 +90,7 @@ int onDecodeNPNGSubset(TileIndexHandle* handle, void* out, uint64_t origin, uint
   const uint32_t heldRows = reader.layout.interlaced ? region.output().height : 1;
   Buffer<uint8_t> held;
   if (!held.allocate(CheckedSize(reader.layout.size.width) * heldRows * kPixelSize)) return 0;
+  const std::lock_guard turn(reader.regionDecode);
   reader.bgr = type == ColorType::Bgra8888;
   return guarded(reader,
                  [&] { readRegion(reader, region, held.data(), static_cast<uint8_t*>(out)); });

@@ -1,4 +1,8 @@
 // The entry points that decode one region, on one thread or two.
+#include "jpeg/decode/region_decode.h"
+
+#include <optional>
+
 #include "jpeg/decode/band_threads.h"
 #include "jpeg/decode/child_job.h"
 #include "jpeg/decode/region_map.h"
@@ -8,9 +12,12 @@
 namespace nalvo::jpeg {
 namespace {
 
-bool decodeOnOneThread(DecInfo& job, const RegionRequest& request) {
+// In the job's own layout unless `colorType` says another.
+bool decodeOnOneThread(DecInfo& job, const RegionRequest& request,
+                       std::optional<uint32_t> colorType = std::nullopt) {
   if (regionMapFailed(job) && hasOption(job, NALVO_OPTION_KEEP_STATE)) return false;
   const DecInfoPtr child = makeChild(job, request.region, request.sampleSize);
+  if (child && colorType) child->colorType = *colorType;
   return child &&
          NALVODRUV_DecodeJPEG(child.get(), request.buffer, request.size.width, request.size.height);
 }
@@ -63,6 +70,13 @@ bool withRegionMap(DecInfo& job, Decode decode) {
 }
 
 }  // namespace
+
+int decodeRegionIn(DecInfo& job, uint32_t colorType, void* buffer, uint32_t width, uint32_t height,
+                   uint64_t origin, uint64_t size, uint32_t sampleSize) {
+  return buffer && decodeOnOneThread(
+                       job, requestOf(buffer, width, height, origin, size, sampleSize), colorType);
+}
+
 }  // namespace nalvo::jpeg
 
 using namespace nalvo::jpeg;

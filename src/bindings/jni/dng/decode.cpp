@@ -4,9 +4,11 @@
 // record of a whole-image decode while that runs.
 #include <algorithm>
 
-#include "bindings/jni/handle_set.h"
 #include "bindings/jni/java_pixels.h"
 #include "bindings/jni/java_source.h"
+#include "bindings/jni/natives.h"
+#include "core/live_handles.h"
+#include "dng/front/instance.h"
 #include "nalvo/dng.h"
 
 namespace nalvo::jni {
@@ -15,8 +17,9 @@ namespace {
 constexpr const char* kHandleField = "handle";
 
 // Each with the copy of the file that it was opened on, since an array is pinned for one call only.
-constinit HandleSet<void, Buffer<uint8_t>> regionDecoders;
-constinit HandleSet<decInfo> runningDecodes;
+// A decode holds both until it returns.
+constinit LiveHandles<void, Buffer<uint8_t>> regionDecoders;
+constinit LiveHandles<decInfo> runningDecodes;
 
 template <typename Value>
 struct IntField {
@@ -77,11 +80,14 @@ jint openRegionDecoder(const JavaSource& source, decInfo& info) {
   return NALVO_DNG_FAILED;
 }
 
+// The decodes that run are stopped, and have returned before the decoder and its copy are freed.
 bool finalizeRegionDecoder(jlong handle) {
+  const auto ended = regionDecoders.end(handle, dng::stopRegionDecodes);
+  if (!ended) return false;
   decInfo info{};
-  info.handle = regionDecoders.take(handle);
+  info.handle = ended->record;
   finalizeHandle(&info);
-  return info.handle != nullptr;
+  return true;
 }
 
 jint parse(const JavaSource& source, const Levels& levels, jobject optionObject) {
@@ -123,9 +129,10 @@ bool holdsOutput(const JavaPixels& pixels, const decInfo& info) {
 }
 
 jint decodeRegion(jlong handle, uint8_t* pixels, decInfo& info) {
-  info.handle = regionDecoders.find(handle);
-  if (!info.handle) return NALVO_DNG_FAILED;
-  const Buffer<uint8_t>& file = regionDecoders.notesOf(info.handle);
+  const auto decoder = regionDecoders.use(handle);
+  if (!decoder) return NALVO_DNG_FAILED;
+  info.handle = decoder.get();
+  const Buffer<uint8_t>& file = decoder.notes();
   return decodeDNGImageBuffer_for_RD(file.data(), static_cast<uint32_t>(file.size()), pixels,
                                      &info);
 }
@@ -139,7 +146,7 @@ jint decodeWhole(const JavaSource& source, const JavaObject& options, uint8_t* p
                           ? decodeDNGImage(source.path(), pixels, &info)
                           : decodeDNGImageBuffer(source.bytes(), source.length(), pixels, &info);
   options.setLong(kHandleField, before);
-  runningDecodes.take(toJava(&info));
+  runningDecodes.end(toJava(&info));
   return result;
 }
 

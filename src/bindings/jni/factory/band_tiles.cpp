@@ -99,15 +99,15 @@ jint decodeTiles(DecInfo& job, const MarginBand& band, const PinnedLongs& tiles,
 NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGFromFileIter4BDXToNativeBufferArray)(
     JNIEnv* env, jobject, jlong handle, jint mode, jint width, jint height, jlongArray tileArray,
     jint step, jint bandRows, jint bandIndex) {
-  DecInfo* job = findJob(handle);
+  const JobUse job = useJob(handle);
   if (!job || !tileArray) return NALVO_BAND_FAILED;
   const PinnedLongs tiles(env, tileArray);
   const MarginBand band{sizeFromJava(width, height), mode, bandRows, bandIndex != 0, bandIndex};
 
   if (!tiles.holds(1)) return refuse("nativeHandleArray is wrong !");
   if (!band.hasBandSizedOutput()) return refuse("FullBuffer is not supported");
-  if (imageTypeOf(*job) != ImageType::Jpeg) return refuse("is not supported for non-JPEG");
-  return decodeTiles(*job, band, tiles, step);
+  if (imageTypeOf(*job.get()) != ImageType::Jpeg) return refuse("is not supported for non-JPEG");
+  return decodeTiles(*job.get(), band, tiles, step);
 }
 
 }  // namespace nalvo::jni

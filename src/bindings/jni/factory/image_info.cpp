@@ -91,21 +91,22 @@ jint createDecodeHandle(const JavaSource& source, jobject optionObject, bool rea
   return 1;
 }
 
-// The job to read EXIF from: the handle's, or without a handle that of `image`.
-DecInfo* jobForExif(const JavaSource& source, jlong handle, api::OpenedImage& image) {
-  if (handle == 0) return probe(image, source, Accept::JpegOnly) ? &image.job() : nullptr;
-  DecInfo* job = isReadable(source) ? findJob(handle) : nullptr;
-  return job && isAccepted(source, imageTypeOf(*job), imageSizeOf(*job), Accept::JpegOnly)
-             ? job
-             : nullptr;
+// Whether the handle's job may give its EXIF for the source.
+bool givesExif(const JavaSource& source, const JobUse& job) {
+  return job && isReadable(source) &&
+         isAccepted(source, imageTypeOf(*job.get()), imageSizeOf(*job.get()), Accept::JpegOnly);
 }
 
 // The record is never freed: Java may pass it to any number of encodes.
 jint createExifHandle(const JavaSource& source, jlong handle, jobject optionObject) {
   const CodecOptions options(source.env(), optionObject);
   if (source.isNull() || !options.check(kWrongClass) || !options.require(kExifFields)) return 0;
+  // Without a handle the EXIF is that of `image`.
   api::OpenedImage image;
-  DecInfo* job = jobForExif(source, handle, image);
+  const JobUse held = useJob(handle);
+  DecInfo* job = handle == 0 ? (probe(image, source, Accept::JpegOnly) ? &image.job() : nullptr)
+                 : givesExif(source, held) ? held.get()
+                                           : nullptr;
   if (!job) return 0;
   const ExifInfo* exif = DRUVJ_CreatExifInfo(job);
   if (!exif) return kDecoderLog.failPrinting(0, "Exif Parsing Error");

@@ -68,8 +68,8 @@ NALVO_EXPORT jint FACTORY_NATIVE(GetMidPointCount)(JNIEnv* env, jobject, jbyteAr
 
 NALVO_EXPORT jlong FACTORY_NATIVE(GetJPEGMidPoint)(JNIEnv*, jobject, jlong handle, jint divisor,
                                                    jint index) {
-  DecInfo* job = findJpegJob(handle);
-  return job ? NALVODRUV_GetJPEGMidPoint(job, divisor, index) : 0;
+  const JobUse job = useJpegJob(handle);
+  return job ? NALVODRUV_GetJPEGMidPoint(job.get(), divisor, index) : 0;
 }
 
 // Has no effect; callers still name it.

@@ -1,18 +1,21 @@
 // The gallery's region decoder: ours for any format, or the platform's behind the same handle.
 #include "nalvo/region.h"
 
+#include "bindings/api/region_handle.h"
 #include "bindings/jni/codec_options.h"
 #include "bindings/jni/gallery/bitmap_request.h"
-#include "bindings/jni/handle_set.h"
 #include "bindings/jni/platform_road.h"
 #include "nalvo/dng/metadata.h"
 
 namespace nalvo::jni {
 namespace {
 
+using api::RegionDecoderUse;
+
 constexpr Logger kLog{"NxBitmapRegionDecoderJNI"};
 
-constinit HandleSet<RegionDecoderHandle> liveDecoders;
+// The same set as the C functions', so that they know the platform's decoders too.
+api::LiveRegionDecoders& liveDecoders() { return api::liveRegionDecoders(); }
 
 bool isPlatform(const RegionDecoderHandle& decoder) {
   return decoder.kind == NALVO_REGION_PLATFORM;
@@ -23,7 +26,10 @@ RegionDecoderHandle* openOnPlatform(const JavaSource& source) {
   if (!decoder) return nullptr;
   decoder->kind = NALVO_REGION_PLATFORM;
   decoder->handle = PlatformRegionDecoder::open(source);
-  return decoder->handle ? decoder.release() : nullptr;
+  if (!decoder->handle) return nullptr;
+  if (liveDecoders().add(decoder.get())) return decoder.release();
+  PlatformRegionDecoder(source.env(), decoder->handle).close();
+  return nullptr;
 }
 
 RegionDecoderHandle* openInLibrary(const JavaSource& source, Size& size) {
@@ -39,14 +45,21 @@ RegionDecoderHandle* openInLibrary(const JavaSource& source, Size& size) {
   return decoder;
 }
 
-jint release(JNIEnv* env, RegionDecoderHandle* decoder) {
-  if (isPlatform(*decoder)) {
+// Ends a live decoder: its decodes are stopped and have returned before anything is freed.
+jint release(JNIEnv* env, RegionDecoderUse& held) {
+  const bool platform = isPlatform(*held.get());
+  const auto ended = liveDecoders().end(held, [platform](RegionDecoderHandle* decoder) {
+    if (!platform) api::stopRegionDecodes(decoder);
+  });
+  if (!ended) return 0;
+  RegionDecoderHandle* decoder = ended->record;
+  if (platform) {
     PlatformRegionDecoder(env, decoder->handle).close();
     NALVODRUV_OsFree(decoder);
     return 1;
   }
   const MallocPtr<void> sourceCopy(std::exchange(decoder->sourceCopy, nullptr));
-  return recycle(decoder);
+  return api::releaseRegionDecoder(decoder);
 }
 
 jlong open(const JavaSource& source, jobject optionObject) {
@@ -58,8 +71,9 @@ jlong open(const JavaSource& source, jobject optionObject) {
                                      : openInLibrary(source, facts.size);
   if (!decoder) return 0;
   setOutSize({env, optionObject}, facts.size);
-  if (!env->ExceptionCheck() && liveDecoders.add(decoder)) return toJava(decoder);
-  release(env, decoder);
+  if (!env->ExceptionCheck()) return toJava(decoder);
+  RegionDecoderUse held = liveDecoders().use(decoder);
+  release(env, held);
   return 0;
 }
 
@@ -85,15 +99,16 @@ jobject decodeInLibrary(RegionDecoderHandle& decoder, const JavaObject& rect,
 using Question = uint32_t (*)(const RegionDecoderHandle*);
 
 jint ask(jlong handle, Question question) {
-  return static_cast<jint>(question(liveDecoders.find(handle)));
+  const RegionDecoderUse decoder = liveDecoders().use(handle);
+  return decoder ? static_cast<jint>(question(decoder.get())) : 0;
 }
 
 jint askSide(JNIEnv* env, jlong handle, Question side,
              jint (PlatformRegionDecoder::*platformSide)() const) {
-  const RegionDecoderHandle* decoder = liveDecoders.find(handle);
+  const RegionDecoderUse decoder = liveDecoders().use(handle);
   if (!decoder) return 0;
-  return isPlatform(*decoder) ? (PlatformRegionDecoder(env, decoder->handle).*platformSide)()
-                              : static_cast<jint>(side(decoder));
+  return isPlatform(*decoder.get()) ? (PlatformRegionDecoder(env, decoder->handle).*platformSide)()
+                                    : static_cast<jint>(side(decoder.get()));
 }
 
 }  // namespace
@@ -112,7 +127,8 @@ NALVO_EXPORT jlong GALLERY_REGION_NATIVE(nativeNewInstanceByteArray)(JNIEnv* env
 
 NALVO_EXPORT jobject GALLERY_REGION_NATIVE(nativeDecodeRegion)(JNIEnv* env, jobject, jlong handle,
                                                                jobject rect, jobject optionObject) {
-  RegionDecoderHandle* decoder = liveDecoders.find(handle);
+  const RegionDecoderUse held = liveDecoders().use(handle);
+  RegionDecoderHandle* decoder = held.get();
   if (!decoder || !rect || !optionObject) return nullptr;
   const JavaObject options(env, optionObject);
   if (!options.isInstanceOf(kPlatformOptionsClass)) {
@@ -149,20 +165,19 @@ NALVO_EXPORT jint GALLERY_REGION_NATIVE(nativeGetCropSizeHeight)(JNIEnv*, jobjec
 }
 
 NALVO_EXPORT jstring GALLERY_REGION_NATIVE(nativeGetMake)(JNIEnv* env, jobject, jlong handle) {
-  const char* make = getExifMake(liveDecoders.find(handle));
+  // The text lives in the decoder.
+  const RegionDecoderUse decoder = liveDecoders().use(handle);
+  const char* make = decoder ? getExifMake(decoder.get()) : nullptr;
   return make ? newString(env, textIn({make, sizeof(DngText)})).release() : nullptr;
 }
 
 NALVO_EXPORT jint GALLERY_REGION_NATIVE(nativeRegionCancel)(JNIEnv*, jobject, jlong handle) {
-  jint result = 0;
-  liveDecoders.visit(handle, [&](RegionDecoderHandle* decoder) {
-    if (!isPlatform(*decoder)) result = decodeRegionCancel(decoder);
-  });
-  return result;
+  const RegionDecoderUse decoder = liveDecoders().use(handle);
+  return decoder && !isPlatform(*decoder.get()) ? decodeRegionCancel(decoder.get()) : 0;
 }
 
 NALVO_EXPORT jint GALLERY_REGION_NATIVE(nativeRecycle)(JNIEnv* env, jobject, jlong handle) {
-  RegionDecoderHandle* decoder = liveDecoders.take(handle);
+  RegionDecoderUse decoder = liveDecoders().use(handle);
   return decoder ? release(env, decoder) : 0;
 }
 

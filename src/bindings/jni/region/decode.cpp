@@ -73,18 +73,19 @@ jint decodeJpeg(DecInfo& job, void* pixels, const Region& region, Overhang overh
 
 jint decodeJpegToBitmap(JNIEnv* env, jobject bitmap, jlong handle, const Region& region,
                         Overhang overhang) {
-  DecInfo* job = findJpegJob(handle);
-  if (!bitmap || !canDecode(job, region, overhang)) return kRefused;
+  const JobUse job = useJpegJob(handle);
+  if (!bitmap || !canDecode(job.get(), region, overhang)) return kRefused;
   const JavaPixels pixels(env, ofBitmap(bitmap), kDecoderLog, kAccess);
   if (!pixels.holds(region.colorType(), region.size())) return kRefused;
-  return decodeJpeg(*job, pixels.data(), region, overhang);
+  return decodeJpeg(*job.get(), pixels.data(), region, overhang);
 }
 
 // Without clipping, success is 0.
 jint decodePngToBitmap(JNIEnv* env, jobject bitmap, jlong handle, const Region& region,
                        Overhang overhang) {
   const auto [x, y, width, height, config, sampleSize] = region;
-  TileIndexHandle* index = findPngIndex(handle);
+  const PngIndexUse held = usePngIndex(handle);
+  TileIndexHandle* index = held.get();
   if (!bitmap || !index || !region.suits({index->width, index->height}, overhang)) return kRefused;
   const JavaPixels pixels(env, ofBitmap(bitmap), kDecoderLog, kAccess);
   const ColorType type = config == NALVO_REGION_RGB565 ? ColorType::Rgb565 : ColorType::Rgba8888;
@@ -119,10 +120,10 @@ jobject decodeByDelegate(JNIEnv* env, void* decoder, const Region& region,
 jobject decodeToNewBitmap(JNIEnv* env, jlong handle, const Region& region, Overhang overhang) {
   const PixelFormat* format = formatOf(region.colorType());
   if (!format) return nullptr;
-  if (void* decoder = findPlatformDecoder(handle)) {
-    return decodeByDelegate(env, decoder, region, *format);
+  if (const DelegateUse delegate = useDelegate(handle)) {
+    return decodeByDelegate(env, platformDecoderOf(delegate), region, *format);
   }
-  if (!canDecode(findJpegJob(handle), region, overhang)) return nullptr;
+  if (!canDecode(useJpegJob(handle).get(), region, overhang)) return nullptr;
   Local<> bitmap = newBitmap(env, region.size(), *format);
   const bool decoded = decodeJpegToBitmap(env, bitmap.get(), handle, region, overhang) == 1;
   return keepOrRecycle(env, std::move(bitmap), decoded);
@@ -138,7 +139,8 @@ Buffer<uint8_t> convertToI420(const Buffer<uint8_t>& rgba, Size size) {
 
 jint decodeToNativeBuffer(JNIEnv* env, const char* function, jlongArray bufferArray, jlong handle,
                           const Region& region, bool convertsToI420) {
-  DecInfo* job = findJpegJob(handle);
+  const JobUse held = useJpegJob(handle);
+  DecInfo* job = held.get();
   if (!bufferArray || !job) return 0;
   const PinnedLongs buffers(env, bufferArray);
   if (!buffers.holds(1)) {
@@ -208,7 +210,8 @@ NALVO_EXPORT jlong REGION_NATIVE(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jobj
                                                                jint width, jint height, jint config,
                                                                jint sampleSize) {
   const Region region{x, y, width, height, config, sampleSize};
-  DecInfo* job = findJpegJob(handle);
+  const JobUse held = useJpegJob(handle);
+  DecInfo* job = held.get();
   if (!buffer || !canDecode(job, region, Overhang::Refused)) return 0;
   const JavaPixels pixels(env, ofBuffer(buffer), kDecoderLog, kAccess);
   if (!pixels.holds(region.colorType(), region.size())) return 0;

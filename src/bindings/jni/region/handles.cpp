@@ -2,7 +2,6 @@
 #include "bindings/jni/region/handles.h"
 
 #include "bindings/jni/codec_options.h"
-#include "bindings/jni/handle_set.h"
 #include "bindings/jni/job_handles.h"
 #include "bindings/jni/platform_road.h"
 #include "formats/png/region.h"
@@ -14,9 +13,9 @@ namespace {
 constexpr const char* kIllegalHandle = "Illegal handle\n";
 constexpr uint32_t kRegionJobOptions = NALVO_OPTION_KEEP_STATE | NALVO_OPTION_HANDLE;
 
-constinit HandleSet<TileIndexHandle> livePngIndexes;
+constinit LiveHandles<TileIndexHandle> livePngIndexes;
 // A delegate is a job without a source, so it stays apart from the jobs that can be decoded.
-constinit HandleSet<DecInfo> liveDelegates;
+constinit LiveHandles<DecInfo> liveDelegates;
 
 // A NalvoBitmapRegionDecoderInternal with all the fields that will be written, or null.
 Local<> newInstanceObject(JNIEnv* env, bool needsType, bool logs) {
@@ -65,16 +64,20 @@ Opened openPng(Location location, Buffer<uint8_t> copy) {
   return {index, ImageType::Png};
 }
 
-// The handle is published before the scan, so that another thread can cancel that.
+// The handle is published before the scan, so that another thread can cancel that, and held
+// through it, so that another thread that ends it cancels the scan instead of freeing the job under
+// it. Whichever thread ends the job frees it.
 Opened openJpeg(api::OpenedImage& image, Buffer<uint8_t> copy, const CodecOptions& options) {
   DecInfo* job = publishJob(options.env(), image, std::move(copy));
   if (!job) return {};
+  JobUse held = useJob(toJava(job));
+  if (!held) return {};
   NALVODRUV_SetDecOption(job, kRegionJobOptions);
   options.setLong(kDecodeHandleField.name, toJava(job));
   if (NALVODRUV_ScanHuffmanInfo(job) == 1) return {job};
   kDecoderLog.print("JPEG Scan fail\n");
   options.setLong(kDecodeHandleField.name, 0);
-  endJob(options.env(), toJava(job));
+  endJob(options.env(), held);
   return {};
 }
 
@@ -123,26 +126,23 @@ jobject openInstance(const JavaSource& source, jobject optionObject) {
 
 jint askSide(JNIEnv* env, jlong handle, uint32_t DecInfo::*side,
              jint (PlatformRegionDecoder::*platformSide)() const) {
-  if (void* decoder = findPlatformDecoder(handle)) {
-    return (PlatformRegionDecoder(env, decoder).*platformSide)();
+  if (const DelegateUse delegate = useDelegate(handle)) {
+    return (PlatformRegionDecoder(env, platformDecoderOf(delegate)).*platformSide)();
   }
-  const DecInfo* job = findJob(handle);
-  return job ? static_cast<jint>(job->*side) : kDecoderLog.failPrinting(0, kIllegalHandle);
+  const JobUse job = useJob(handle);
+  return job ? static_cast<jint>(job.get()->*side) : kDecoderLog.failPrinting(0, kIllegalHandle);
 }
 
 jint askPngSide(jlong handle, uint32_t TileIndexHandle::*side) {
-  const TileIndexHandle* index = findPngIndex(handle);
-  return index ? static_cast<jint>(index->*side) : -1;
+  const PngIndexUse index = usePngIndex(handle);
+  return index ? static_cast<jint>(index.get()->*side) : -1;
 }
 
 }  // namespace
 
-TileIndexHandle* findPngIndex(jlong handle) { return livePngIndexes.find(handle); }
+PngIndexUse usePngIndex(jlong handle) { return livePngIndexes.use(handle); }
 
-void* findPlatformDecoder(jlong handle) {
-  const DecInfo* delegate = liveDelegates.find(handle);
-  return delegate ? delegate->attached.platformDecoder : nullptr;
-}
+DelegateUse useDelegate(jlong handle) { return liveDelegates.use(handle); }
 
 jobject getJPEGColorSpace(const DecInfo* job) {
   if (!job) return kDecoderLog.failPrinting(nullptr, kIllegalHandle);
@@ -168,11 +168,11 @@ NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceBuffer)(JNIEnv* env, jobject
 // Takes over a decode handle whose band decode has built the region map on its way.
 NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceWithOpt)(JNIEnv* env, jobject,
                                                              jobject /*unused*/, jlong handle) {
-  DecInfo* job = findJob(handle);
+  const JobUse job = useJob(handle);
   if (!job || !job->jpeg.bandDecoder) return nullptr;
   Local<> instance = newInstanceObject(env, /*needsType=*/false, /*logs=*/true);
   if (!instance) return nullptr;
-  NALVODRUV_SetDecOption(job, kRegionJobOptions);
+  NALVODRUV_SetDecOption(job.get(), kRegionJobOptions);
   JavaObject(env, instance.get()).setLong("mHandle", handle);
   return instance.release();
 }
@@ -180,10 +180,11 @@ NALVO_EXPORT jobject REGION_NATIVE(nativeNewInstanceWithOpt)(JNIEnv* env, jobjec
 NALVO_EXPORT jobject REGION_NATIVE(nativeCreateBitmap)(JNIEnv* env, jobject, jlong handle,
                                                        jint isPng, jint width, jint height,
                                                        jint config) {
-  const DecInfo* job = isPng ? nullptr : findJob(handle);
+  const JobUse job = useJob(isPng ? 0 : handle);
   if (!isPng && !job) return nullptr;
+  const PngIndexUse index = usePngIndex(isPng ? handle : 0);
   return createBitmap(env, width, height, BitmapConfig{config},
-                      isPng ? getPNGColorSpace(findPngIndex(handle)) : getJPEGColorSpace(job));
+                      isPng ? getPNGColorSpace(index.get()) : getJPEGColorSpace(job.get()));
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeGetWidth)(JNIEnv* env, jobject, jlong handle) {
@@ -203,7 +204,8 @@ NALVO_EXPORT jint REGION_NATIVE(nativeGetPNGHeight)(JNIEnv*, jobject, jlong hand
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativeClean)(JNIEnv* env, jobject, jlong handle) {
-  if (const MallocPtr<DecInfo> delegate{liveDelegates.take(handle)}) {
+  if (const auto ended = liveDelegates.end(handle)) {
+    const MallocPtr<DecInfo> delegate(ended->record);
     PlatformRegionDecoder(env, delegate->attached.platformDecoder).close();
     return 1;
   }
@@ -211,8 +213,9 @@ NALVO_EXPORT jint REGION_NATIVE(nativeClean)(JNIEnv* env, jobject, jlong handle)
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativePNGClean)(JNIEnv* env, jobject, jlong handle) {
-  TileIndexHandle* index = livePngIndexes.take(handle);
-  if (!index) return 0;
+  const auto ended = livePngIndexes.end(handle);
+  if (!ended) return 0;
+  TileIndexHandle* index = ended->record;
   if (index->colorSpace) env->DeleteGlobalRef(getPNGColorSpace(index));
   const MallocPtr<void> bytes(index->ownedBytes);
   formats::png::destroyTileIndex(index);

@@ -3,16 +3,23 @@
 #pragma once
 
 #include "bindings/jni/natives.h"
+#include "core/live_handles.h"
 #include "nalvo/dec_info.h"
 #include "nalvo/npng.h"
 
 namespace nalvo::jni {
 
-// Null for a handle that is not live, or of another kind.
-TileIndexHandle* findPngIndex(jlong handle);
+using PngIndexUse = LiveHandles<TileIndexHandle>::Use;
+using DelegateUse = LiveHandles<DecInfo>::Use;
 
-// The same for a delegate, whose PlatformRegionDecoder reference it gives.
-void* findPlatformDecoder(jlong handle);
+// Hold a live handle of their kind for one call; empty for any other handle.
+PngIndexUse usePngIndex(jlong handle);
+DelegateUse useDelegate(jlong handle);
+
+// A delegate's PlatformRegionDecoder reference.
+inline void* platformDecoderOf(const DelegateUse& delegate) {
+  return delegate->attached.platformDecoder;
+}
 
 // The slots for a ColorSpace reference, which nothing fills yet. A null handle is logged.
 NALVO_EXPORT jobject getJPEGColorSpace(const DecInfo* job);
