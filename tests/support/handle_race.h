@@ -43,9 +43,11 @@ HandleRace endWhileDecoding(Decode decode, End end, int decoders = 3, int enders
         for (int tile = 0; tile < kMostTilesPerThread && !late[thread]; ++tile) {
           const bool afterEnd = ended.load();
           const bool decoded = decode(thread, tile);
+          // None goes on before all have decoded a tile: decodes that take turns on one reader
+          // could otherwise keep a thread from its first tile until the others run out of tiles.
           if (tile == 0) {
             started[thread] = decoded;
-            decoding.count_down();
+            decoding.arrive_and_wait();
           }
           stopped[thread] = !decoded;
           late[thread] = decoded && afterEnd;

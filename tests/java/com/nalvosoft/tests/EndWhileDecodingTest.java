@@ -47,9 +47,16 @@ class EndWhileDecodingTest extends Harness {
       threads.add(new Thread(() -> {
         for (int tile = 0; tile < MOST_TILES; tile++) {
           boolean afterEnd = ended.get(), decoded = decode.decode(thread, tile);
+          // None goes on before all have decoded a tile: decodes that take turns on one reader
+          // could otherwise keep a thread from its first tile until the others run out of tiles.
           if (tile == 0) {
             started[thread] = decoded ? 1 : 0;
             decoding.countDown();
+            try {
+              decoding.await();
+            } catch (InterruptedException interrupted) {
+              return;
+            }
           }
           if (!decoded || afterEnd) {
             stopped[thread] = decoded ? 0 : 1;
