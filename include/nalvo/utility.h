@@ -20,7 +20,8 @@ NALVO_API int64_t getFileSize(const char* path);
 /** The wall clock in seconds, or 0. */
 NALVO_API double gettime(void);
 
-/** Logs the build date and the version. Returns 1. */
+/** Logs the build date and the version. Returns what the log returned for the second line: 1 when
+ * it was written, -EPERM when it was dropped. */
 NALVO_API int nalvo_njpeg_get_version(void);
 
 /** Does nothing: the name carries the codec's date. */

@@ -14,6 +14,8 @@ struct Logger {
   const char* siteFormat = "[%s:%d]";
 
   [[gnu::cold, gnu::format(printf, 2, 3)]] void print(const char* format, ...) const;
+  // The same, passing on what the platform's log returned for the line.
+  [[gnu::cold, gnu::format(printf, 2, 3)]] int printWithResult(const char* format, ...) const;
 
   // The usual line: the function's name and the site.
   [[gnu::cold]] void site(const char* function, int number) const;

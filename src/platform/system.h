@@ -7,7 +7,8 @@ namespace nalvo::platform {
 
 enum class LogPriority { Info = 4, Warning = 5, Error = 6 };
 
-void writeLog(LogPriority priority, const char* tag, const char* text);
+// Returns what Android's log returns: 1 when the line was written, -EPERM when it was dropped.
+int writeLog(LogPriority priority, const char* tag, const char* text);
 
 // Zero-terminated, and as long as Android lets a value be.
 using PropertyValue = std::array<char, 92>;

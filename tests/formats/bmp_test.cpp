@@ -230,9 +230,9 @@ TEST_F(RunLengthBmp, TakesNibblesInAFourBitImage) {
 }
 
 TEST_F(RunLengthBmp, SurvivesEveryCut) {
-  const size_t dataStart = 54 + 16 * 4;
+  const size_t firstRun = 54 + 16 * 4 + 2;
   for (size_t size = 1; size < file.size(); ++size) {
-    EXPECT_EQ(decode(ByteSpan(file).first(size), {6, 4}).empty(), size < dataStart) << size;
+    EXPECT_EQ(decode(ByteSpan(file).first(size), {6, 4}).empty(), size < firstRun) << size;
   }
 }
 

@@ -14,7 +14,9 @@ NALVO_BEGIN_DECLS
 
 /* ---- Area resize ----
  * Each pixel is the mean of four samples, at one and three quarters of its cell. The samples are
- * quartered before they are added, so 255 (alpha too) becomes 252, except in nalvo_resize_nv21. */
+ * quartered before they are added, so 255 (alpha too) becomes 252, except in nalvo_resize_nv21.
+ * A source height below 1 adds nothing: every byte of the resized image is 0 (chroma too), placed
+ * and converted as any other would be. */
 
 /** Four-byte pixels in any byte order. */
 NALVO_API void nalvo_resize_rgba8888(const uint8_t* src, uint8_t* dst, int32_t srcWidth,

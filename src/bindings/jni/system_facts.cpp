@@ -50,8 +50,7 @@ double gettime() {
 int nalvo_njpeg_get_version() {
   constexpr Logger kLog{"NxBitmapFactory"};
   kLog.print("Build Date\t : %s %s\n", __DATE__, __TIME__);
-  kLog.print("Version\t : %s %s %s %s\n", "3", "73", "31", "39983");
-  return 1;
+  return kLog.printWithResult("Version\t : %s %s %s %s\n", "3", "73", "31", "39983");
 }
 
 void NJPEG_Date_20190114() {}

@@ -91,10 +91,14 @@ class NalvoDngDecoder : public Container, public RawModel {
   // As far as the rendered image: whole, or of the request's region.
   bool decode();
   bool decode(decInfo& request);
-  // The crop centred, or the region; the rest of `pixels`, and all of it after a failure, is 0.
+  // The crop centred, or the region; the rest of `pixels`, and all of it after a failure, is 0. A
+  // cancel that stops the noise reduction leaves the picture there, unfiltered.
   bool decode(uint8_t* pixels, decInfo& request);
   // The same for pixels that are 0 already, and whose pages a refused file should not touch.
   bool decodeOverZeros(uint8_t* pixels, decInfo& request);
+  // The output step after decode(request): draws the render into `pixels`, which are 0, and
+  // reduces its noise when the request asks for that.
+  bool deliver(uint8_t* pixels, decInfo& request);
   // The first width x height pixels of the whole render, in their order.
   bool decode(uint8_t* pixels, uint32_t width, uint32_t height);
 
@@ -159,7 +163,6 @@ class NalvoDngDecoder : public Container, public RawModel {
   bool prepareDecode(decInfo& request);
   bool developStage1();
   void restoreRawGrid();
-  bool deliver(uint8_t* pixels, decInfo& request);
   bool drawCrop(const RgbaCanvas& canvas, Crop crop) const;
 
   std::unique_ptr<NalvoDngImage> readIfdImage(const NalvoDngIFD& ifd, uint32_t planes,

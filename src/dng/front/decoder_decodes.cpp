@@ -226,15 +226,19 @@ bool NalvoDngDecoder::deliver(uint8_t* pixels, decInfo& request) {
   }
   render_.reset();
 
-  bool delivered = false;
+  // A cancelled decode gives zeros, except that a noise reduction which has run, or stopped for
+  // the cancel, leaves the picture as it stands.
+  bool kept = false;
   const ScopeExit withdrawPixels([&] {
-    if (!delivered) canvas.clear();
+    if (!kept) canvas.clear();
   });
   if (request.count_nr >= 1) {
     NalvoDngNoiseReduction(request.count_nr)
         .doNoiseReductionBiLateralFilter(context_, pixels, pixels, canvas.width, canvas.height);
+    kept = true;
   }
-  delivered = !isCancelled();
+  const bool delivered = !isCancelled();
+  kept = kept || delivered;
   return delivered;
 }
 

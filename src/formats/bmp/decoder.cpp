@@ -93,8 +93,9 @@ int NALVODRUVI_DecodeBMP(DecInfo* job, void* out, uint32_t outWidth, uint32_t ou
   const ScopeExit clearSlot([job] { NALVODRUVI_AbortBMPIter(job); });
 
   if (bmp->header.runLength) return decodeRunLengthPicture(*bmp, *job, {outWidth, outHeight}, out);
-  decoderFor(bmp->header.bitCount)(bmp.get(), bmp->placement.firstPixel, bmp->output.height);
-  return 1;
+  // A file cut before its first row would leave the caller's old pixels to be shown as the picture.
+  return decoderFor(bmp->header.bitCount)(bmp.get(), bmp->placement.firstPixel,
+                                          bmp->output.height) > 0;
 }
 
 int NALVODRUVI_AbortBMPIter(DecInfo* job) {

@@ -60,8 +60,8 @@ uint32_t quarterSample(const uint8_t* row, size_t x) {
 
 // `colors` is what the one-to-one writer takes besides the usual arguments.
 template <auto write, auto writeSums, typename SampleAt, typename... Colors>
-void decodeRows(BMPDecInfo& bmp, uint8_t* firstPixel, uint32_t rowCount, SampleAt sampleAt,
-                Colors... colors) {
+uint32_t decodeRows(BMPDecInfo& bmp, uint8_t* firstPixel, uint32_t rowCount, SampleAt sampleAt,
+                    Colors... colors) {
   const auto [width, height] = bmp.output;
   const ptrdiff_t step = bmp.placement.pixelStep;
   const auto outputRow = [&, last = height - 1](uint32_t index) {
@@ -70,52 +70,52 @@ void decodeRows(BMPDecInfo& bmp, uint8_t* firstPixel, uint32_t rowCount, SampleA
   rowCount = std::min(rowCount, height);
 
   if (!bmp.oneToOne) {
-    bmp.sampler.run(bmp.rows, rowCount, sampleAt, [&](uint32_t index, const uint32_t* sums) {
+    return bmp.sampler.run(bmp.rows, rowCount, sampleAt, [&](uint32_t index, const uint32_t* sums) {
       writeSums(sums, outputRow(index), bmp.output.width, step, bmp.colorType);
     });
-    return;
   }
   for (uint32_t index = 0; index < rowCount; ++index) {
     const uint8_t* row = bmp.rows.row(index);
-    if (!row) return;
+    if (!row) return index;
     write(row, outputRow(index), width, step, colors..., bmp.colorType);
   }
+  return rowCount;
 }
 
 template <uint32_t kBits, auto write>
-void decodePaletteRows(BMPDecInfo& bmp, uint8_t* firstPixel, uint32_t rowCount) {
+uint32_t decodePaletteRows(BMPDecInfo& bmp, uint8_t* firstPixel, uint32_t rowCount) {
   const PaletteEntry* palette = bmp.header.palette.data();
-  decodeRows<write, DRUVI_BMP_WriteResizedOutput>(
+  return decodeRows<write, DRUVI_BMP_WriteResizedOutput>(
       bmp, firstPixel, rowCount, wideSamples(PaletteFetcher<kBits>{palette}), palette);
 }
 
 }  // namespace
 
-void DRUVI_BMP_Decode1bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
-  decodePaletteRows<1, DRUVI_BMP_Write1bitOutput>(*bmp, firstPixel, rowCount);
+uint32_t DRUVI_BMP_Decode1bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+  return decodePaletteRows<1, DRUVI_BMP_Write1bitOutput>(*bmp, firstPixel, rowCount);
 }
 
-void DRUVI_BMP_Decode4bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
-  decodePaletteRows<4, DRUVI_BMP_Write4bitOutput>(*bmp, firstPixel, rowCount);
+uint32_t DRUVI_BMP_Decode4bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+  return decodePaletteRows<4, DRUVI_BMP_Write4bitOutput>(*bmp, firstPixel, rowCount);
 }
 
-void DRUVI_BMP_Decode8bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
-  decodePaletteRows<8, DRUVI_BMP_Write8bitOutput>(*bmp, firstPixel, rowCount);
+uint32_t DRUVI_BMP_Decode8bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+  return decodePaletteRows<8, DRUVI_BMP_Write8bitOutput>(*bmp, firstPixel, rowCount);
 }
 
-void DRUVI_BMP_Decode16bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+uint32_t DRUVI_BMP_Decode16bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
   const BitFields& fields = bmp->header.fields;
-  decodeRows<DRUVI_BMP_Write16bitOutput, DRUVI_BMP_WriteResizedOutput>(
+  return decodeRows<DRUVI_BMP_Write16bitOutput, DRUVI_BMP_WriteResizedOutput>(
       *bmp, firstPixel, rowCount, wideSamples(BitFieldFetcher{fields}), &fields);
 }
 
-void DRUVI_BMP_Decode24bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
-  decodeRows<DRUVI_BMP_Write24bitOutput, DRUVI_BMP_WriteResizedOutput>(
+uint32_t DRUVI_BMP_Decode24bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+  return decodeRows<DRUVI_BMP_Write24bitOutput, DRUVI_BMP_WriteResizedOutput>(
       *bmp, firstPixel, rowCount, wideSamples(BgrFetcher<3>{}));
 }
 
-void DRUVI_BMP_Decode32bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
-  decodeRows<DRUVI_BMP_Write32bitOutput, DRUVI_BMP_WriteResizedOutputWithAlpha>(
+uint32_t DRUVI_BMP_Decode32bitBMP(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount) {
+  return decodeRows<DRUVI_BMP_Write32bitOutput, DRUVI_BMP_WriteResizedOutputWithAlpha>(
       *bmp, firstPixel, rowCount, quarterSample);
 }
 

@@ -6,8 +6,9 @@
 
 #include "formats/bmp/decoder.h"
 
-// The decoders write `rowCount` output rows in stored order, or as many as the source holds.
-using BmpDecodeFn = void(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount);
+// The decoders write `rowCount` output rows in stored order, or as many as the source holds, and
+// return how many they wrote.
+using BmpDecodeFn = uint32_t(BMPDecInfo* bmp, uint8_t* firstPixel, uint32_t rowCount);
 NALVO_EXPORT BmpDecodeFn DRUVI_BMP_Decode1bitBMP, DRUVI_BMP_Decode4bitBMP, DRUVI_BMP_Decode8bitBMP,
     DRUVI_BMP_Decode16bitBMP, DRUVI_BMP_Decode24bitBMP, DRUVI_BMP_Decode32bitBMP;
 

@@ -38,7 +38,9 @@ class Expander {
         indexBits_(header.bitCount == 4 ? 4 : 8),
         row_(header.size.height - 1) {}
 
-  void expand(Data data) {
+  // False when the data runs out before a pixel was put: a picture that ends, or whose codes skip
+  // every pixel, is whole however little it shows.
+  bool expand(Data data) {
     while (data.size() >= 2 && row_ >= 0) {
       const uint8_t count = data[0];
       const uint8_t value = data[1];
@@ -50,18 +52,20 @@ class Expander {
         column_ = 0;
         --row_;
       } else if (value == kEndOfBitmap) {
-        return;
+        return true;
       } else {
         const size_t used = value == kMove ? move(data) : putLiterals(data, value);
         data = data.subspan(std::min(used, data.size()));
       }
     }
+    return row_ < 0 || anyPut_;
   }
 
  private:
   template <typename IndexAt>
   void putRun(size_t count, IndexAt indexAt) {
     for (size_t i = 0; i < count && column_ < header_.size.width; ++i, ++column_) {
+      anyPut_ = true;
       putPixel(firstPixel_, header_.palette.data(), row_ * rowStep_ + column_ * pixelStep_,
                indexAt(i), type_);
     }
@@ -90,6 +94,7 @@ class Expander {
   uint32_t indexBits_;
   ptrdiff_t row_;
   uint32_t column_ = 0;
+  bool anyPut_ = false;
 };
 
 // Places a row of resized pixels, which are RGB888 or already in the output's 4-byte color type.
@@ -115,7 +120,10 @@ bool expandAndResize(const BMPDecInfo& bmp, Data data, Size size, const Placemen
     return false;
   }
 
-  Expander(bmp.header, placeCentered(whole.data(), image, image, pixelSize), type).expand(data);
+  if (!Expander(bmp.header, placeCentered(whole.data(), image, image, pixelSize), type)
+           .expand(data)) {
+    return false;
+  }
   const auto resize = type == ColorType::Rgb888 ? nalvo_resize_rgb888 : nalvo_resize_rgba8888_sg;
   resize(whole.data(), resized.data(), image.width, image.height, size.width, size.height);
   for (uint32_t y = 0; y < size.height; ++y) {
@@ -140,8 +148,7 @@ bool decodeRunLength(const BMPDecInfo& bmp, Size size, const Placement& placemen
   }
 
   if (!bmp.oneToOne) return expandAndResize(bmp, data, size, placement);
-  Expander(bmp.header, placement, bmp.colorType).expand(data);
-  return true;
+  return Expander(bmp.header, placement, bmp.colorType).expand(data);
 }
 
 }  // namespace nalvo::formats::bmp

@@ -10,7 +10,7 @@ NALVO_EXPORT void putPixel(uint8_t* out, const nalvo::formats::bmp::PaletteEntry
 namespace nalvo::formats::bmp {
 
 // Writes the picture at `size`. Pixels that the data skips are left alone one to one, and count as
-// zero when scaling. False when out of memory.
+// zero when scaling. False when out of memory, or when the data ends before a pixel was put.
 bool decodeRunLength(const BMPDecInfo& bmp, Size size, const Placement& placement);
 
 }  // namespace nalvo::formats::bmp

@@ -26,22 +26,22 @@ class QuarterSampler {
   }
 
   // Adds up sampleAt(storedRow, column) for the first `rowCount` output rows, and hands each to
-  // write(index, sums). False when the source ends first.
+  // write(index, sums). Returns how many it handed on, fewer when the source ends first.
   template <typename SampleAt, typename Write>
-  bool run(RowSource& rows, uint32_t rowCount, SampleAt sampleAt, Write write) {
+  uint32_t run(RowSource& rows, uint32_t rowCount, SampleAt sampleAt, Write write) {
     for (uint32_t y = 0; y < rowCount; ++y) {
       std::fill(sums_.begin(), sums_.end(), 0);
       // At any ratio, a row's second sample row never lies past the next row's first.
       for (const uint32_t sourceY : quarterPoints(y, image_.height, output_.height)) {
         const uint8_t* row = rows.row(sourceY);
-        if (!row) return false;
+        if (!row) return y;
         for (size_t x = 0; x < sums_.size(); ++x) {
           sums_[x] += sampleAt(row, columns_[x][0]) + sampleAt(row, columns_[x][1]);
         }
       }
       write(y, sums_.data());
     }
-    return true;
+    return rowCount;
   }
 
  private:

@@ -63,6 +63,7 @@ void composeRow(GIFInfo& gif, uint8_t* out) {
     animation.outputRow = y;
     write(&gif, out);
   }
+  gif.output.rowsWritten += rows.length();
 }
 
 }  // namespace nalvo::formats::gif

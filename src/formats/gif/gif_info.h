@@ -52,6 +52,7 @@ struct Output {
   size_t stride = 0;               // in bytes
   uint8_t* firstPixel = nullptr;   // of a still picture: where the screen's top left goes
   Buffer<uint32_t> screenColumns;  // the one that each output column shows
+  uint32_t rowsWritten = 0;        // of the output, by the frame being decoded
 };
 
 // Everything here has the output's size.

@@ -164,8 +164,10 @@ class Decompressor {
       return true;
     }
     const uint8_t* bytes = window.take(length);
-    // A file that was cut inside a sub-block still shows its rows so far.
-    if (!bytes) return window.available > 0 && io.position >= io.size;
+    // A file that was cut inside a sub-block still shows its rows so far, if it got to any.
+    if (!bytes) {
+      return window.available > 0 && io.position >= io.size && gif.output.rowsWritten > 0;
+    }
     const Progress progress = decompressor.feed(bytes, length);
     if (progress != Progress::More) return progress == Progress::Finished;
   }
@@ -182,5 +184,6 @@ int DRUVI_DecodeGIFImage(IOHandle* io, GIFInfo* gif, uint8_t* firstPixel) {
   if (gif->line.size() < lineSize && !gif->line.allocateZeroed(lineSize)) return 0;
   if (!DRUVI_InitializeTransTBL(frame.minimumCodeSize, gif->strings.get())) return 0;
   gif->rows = RowOrder(frame.size.height, frame.interlaced);
+  gif->output.rowsWritten = 0;
   return decodeSubBlocks(*io, *gif, firstPixel);
 }

@@ -54,6 +54,7 @@ void DRUVI_WriteGIFOneToOneRow(GIFInfo* gif, uint8_t* firstPixel) {
   writeIndices(*gif, pixelAt(*gif, firstPixel, gif->frame.left, gif->screenRow()), width,
                gif->control.transparentIndex,
                [line = gif->line.data()](size_t x) { return line[x]; });
+  ++gif->output.rowsWritten;
 }
 
 void DRUVI_DownsizeGIFRow(GIFInfo* gif, uint8_t* firstPixel) {
@@ -68,10 +69,12 @@ void DRUVI_DownsizeGIFRow(GIFInfo* gif, uint8_t* firstPixel) {
                            size_t x) { return line[columns[x]]; };
 
   const Span rows = outputRows(*gif);
+  if (count == 0) return;
   for (uint32_t y = rows.begin; y < rows.end; ++y) {
     writeIndices(*gif, pixelAt(*gif, firstPixel, left, y), count, gif->control.transparentIndex,
                  indexAt);
   }
+  gif->output.rowsWritten += rows.length();
 }
 
 int DRUVI_WriteTheLine(GIFInfo* gif, uint8_t* firstPixel) {

@@ -95,7 +95,8 @@ bool writeScaled(RowSource& rows, Size image, Size output, const Placement& plac
     });
   };
   QuarterSampler sampler;
-  return sampler.prepare(image, output) && sampler.run(rows, output.height, sampleAt, write);
+  return sampler.prepare(image, output) &&
+         sampler.run(rows, output.height, sampleAt, write) == output.height;
 }
 
 }  // namespace

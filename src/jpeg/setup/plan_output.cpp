@@ -50,8 +50,9 @@ bool isWritable(ColorSpace space, ColorType type) {
     case ColorType::YuvH1V2:
     case ColorType::Yuv444:
       return space == ColorSpace::YCbCr;
+    // Only the gray and RGB writers know this twin of RGB565.
     case ColorType::Rgb565Alias:
-      return space != ColorSpace::YCbCr;
+      return space == ColorSpace::Gray || space == ColorSpace::Rgb;
     case ColorType::Gray:
       return space == ColorSpace::Gray;
     default:

@@ -10,8 +10,8 @@ namespace nalvo::platform {
 
 static_assert(sizeof(PropertyValue) >= PROP_VALUE_MAX);
 
-void writeLog(LogPriority priority, const char* tag, const char* text) {
-  __android_log_print(static_cast<int>(priority), tag, "%s", text);
+int writeLog(LogPriority priority, const char* tag, const char* text) {
+  return __android_log_print(static_cast<int>(priority), tag, "%s", text);
 }
 
 PropertyValue systemProperty(const char* name) {

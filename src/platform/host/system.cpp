@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -41,8 +42,12 @@ bool fits(const char* text) { return text && std::strlen(text) < sizeof(Property
 
 }  // namespace
 
-void writeLog(LogPriority priority, const char* tag, const char* text) {
-  if (const NalvoLogSink sink = logSink.load()) sink(static_cast<int>(priority), tag, text);
+// A log that goes nowhere drops the line, as Android drops one below its level.
+int writeLog(LogPriority priority, const char* tag, const char* text) {
+  const NalvoLogSink sink = logSink.load();
+  if (!sink) return -EPERM;
+  sink(static_cast<int>(priority), tag, text);
+  return 1;
 }
 
 PropertyValue systemProperty(const char* name) {

@@ -2,6 +2,7 @@
 #include "transform/resize/area.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "transform/common/placement.h"
 
@@ -67,11 +68,22 @@ void clipExtent(int room, int32_t& resized, int32_t& requestedSource, int& sourc
   resized = room;
 }
 
+// A source without rows is never read: every sum of it is 0.
+bool hasNoRows(const AreaJob& job) { return job.sourceSize.height < 1; }
+
 bool isAcceptable(const AreaFamily& family, const AreaJob& job) {
   const Placement placement = Placement::of(job.request, job.resized);
-  return job.source.isComplete(family.layout) && job.destination != nullptr &&
-         !job.sourceSize.isEmpty() && !job.resized.isEmpty() && !placement.canvas.isEmpty() &&
-         placement.isInside();
+  const bool readable = job.source.isComplete(family.layout) && !job.sourceSize.isEmpty();
+  return (readable || hasNoRows(job)) && job.destination != nullptr && !job.resized.isEmpty() &&
+         !placement.canvas.isEmpty() && placement.isInside();
+}
+
+void writeZeroSums(const AreaFamily& family, const resize_arg& record) {
+  for (int index = 0; index < PlaneList(family.layout, {}).count(); ++index) {
+    const AreaPlane plane = areaPlane(family, record, index);
+    const auto rowBytes = static_cast<size_t>(plane.visible.width) * plane.unitBytes;
+    for (int y = 0; y < plane.visible.height; ++y) std::memset(plane.destination[y], 0, rowBytes);
+  }
 }
 
 resize_arg recordFor(const AreaJob& job, int sourceStride) {
@@ -99,6 +111,7 @@ void run(const AreaFamily& family, const AreaJob& job, int sourceStride, Threads
     record = shared;
     moveToBand(record, family.layout, {job.sourceSize, job.resized, canvas.width}, band);
   };
+  if (hasNoRows(job)) return writeZeroSums(family, shared);
   const BandPlan plan = BandPlan::nearest(shared.sourceHeight, shared.bandRows);
   if (threads == Threads::Pool && runBands(kAreaBands, plan, family.task, describe)) return;
   resize_arg whole;
@@ -175,12 +188,15 @@ void resizeAreaClipped(const AreaFamily& family, const uint8_t* source, Extent s
       request->resizedHeight > request->canvasHeight) {
     return;
   }
+  const Extent canvas{request->canvasWidth, request->canvasHeight};
+  // Without rows there is nothing to cut down: the canvas stays as cleared.
+  if (hasNoRows(job)) return clearToBlack(job.destination, family.layout, canvas);
   clipExtent(request->canvasWidth - request->offsetX, request->resizedWidth, request->sourceWidth,
              job.sourceSize.width);
   clipExtent(request->canvasHeight - request->offsetY, request->resizedHeight,
              request->sourceHeight, job.sourceSize.height);
   job.resized = {request->resizedWidth, request->resizedHeight};
-  clearToBlack(job.destination, family.layout, {request->canvasWidth, request->canvasHeight});
+  clearToBlack(job.destination, family.layout, canvas);
   if (!job.resized.isEmpty()) run(family, job, sourceStrideOf(request, sourceSize.width), threads);
 }
 

@@ -66,7 +66,8 @@ constexpr Threads areaThreadsFor(int sourceHeight) {
   return poolIf(sourceHeight >= kLeastBandedHeight);
 }
 
-// Crops what overhangs the canvas. Returns false when the job is refused and nothing was written.
+// Crops what overhangs the canvas. A source without rows gives zero sums, and needs no pixels.
+// Returns false when the job is refused and nothing was written.
 bool resizeArea(const AreaFamily& family, const AreaJob& job, Threads threads);
 
 // Places packed pixels by first cutting the request's sizes down to what the canvas shows.

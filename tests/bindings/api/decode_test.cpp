@@ -7,6 +7,7 @@
 #include "bindings/api/samples.h"
 #include "nalvo/compress.h"
 #include "nalvo/gallery.h"
+#include "nalvo/region.h"
 #include "support/allocation_failure.h"
 #include "support/dng_builder.h"
 #include "support/log_capture.h"
@@ -113,6 +114,32 @@ TEST_P(EveryFormat, AFailedAllocationGivesNullOrTheRightPixels) {
       [&](uint8_t* pixels, bool failed) {
         EXPECT_TRUE((!pixels && failed) || bytesMatch(adopt(pixels, expected.size()), expected));
       });
+}
+
+// Whole headers, and the source ends before the first pixel: BMP in its first row, GIF in its
+// first sub-block. The GIF decoder paints the background first, so only the BMP keeps the buffer.
+TEST(Decode, ASourceThatEndsBeforeItsPixelsFailsAtEveryDoor) {
+  constexpr size_t kGifData = 13 + 256 * 3 + 10 + 1;
+  constexpr uint32_t kRgba = NALVO_COLOR_RGBA8888;
+  for (const auto& [type, length] : {std::pair{NALVO_IMAGE_BMP, size_t{54 + 100}},
+                                     std::pair{NALVO_IMAGE_GIF, kGifData + 1 + 100}}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    Bytes cut = sampleFile(type);
+    cut.resize(length);
+    const TempFile file(cut);
+    const Bytes before(size_t{kWidth} * kHeight * 4, 0x11);
+    Bytes pixels = before;
+    DecodeRequest request = requestFor(1);
+    EXPECT_EQ(NalvoDecodeFile(file.c_str(), pixels.data(), 0, kRgba, 1), 0);
+    EXPECT_EQ(NalvoDecodeBuffer(cut.data(), pixels.data(), cut.size(), kRgba, 1), 0);
+    EXPECT_EQ(NxDecodeImage(file.c_str(), pixels.data(), 0, kRgba, &request, 0), 0);
+    EXPECT_EQ(NxDecodeImage(cut.data(), pixels.data(), cut.size(), kRgba, &request, 1), 0);
+    EXPECT_TRUE(type != NALVO_IMAGE_BMP || pixels == before);
+    EXPECT_EQ(decodeFile(file.c_str(), &request), nullptr);
+    EXPECT_EQ(decodeByteArray(cut.data(), cut.size(), &request), nullptr);
+    InstanceInfo info{};
+    EXPECT_EQ(newInstanceFile(file.c_str(), &info), nullptr);
+  }
 }
 
 TEST(Decode, SampledPngsAreWrittenToTheLastColumnUnderBothRoundings) {

@@ -1,8 +1,10 @@
 // What the bindings ask of the system.
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <ctime>
 
+#include "nalvo/host.h"
 #include "nalvo/utility.h"
 #include "support/files.h"
 #include "support/log_capture.h"
@@ -31,8 +33,14 @@ TEST(SystemFacts, VersionsAndTime) {
   EXPECT_NEAR(gettime(), static_cast<double>(std::time(nullptr)), 60);
 
   LogCapture log;
-  nalvo_njpeg_get_version();
+  EXPECT_EQ(nalvo_njpeg_get_version(), 1);
   EXPECT_EQ(log.take().back(), "4 NxBitmapFactory: Version\t : 3 73 31 39983\n");
+}
+
+TEST(SystemFacts, TheVersionPrintGivesTheLogsResult) {
+  const NalvoLogSink sink = nalvo_host_set_log_sink(nullptr);
+  EXPECT_EQ(nalvo_njpeg_get_version(), -EPERM);
+  nalvo_host_set_log_sink(sink);
 }
 
 }  // namespace

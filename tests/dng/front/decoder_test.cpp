@@ -23,6 +23,28 @@ TEST(Decoder, DecodesWithoutARequest) {
   EXPECT_FALSE(cancelled.decode());
 }
 
+// A cancel that stops the noise reduction leaves the picture unfiltered; without the filter, a
+// cancel takes the picture back.
+TEST(Decoder, ACancelDuringNoiseReductionLeavesThePictureUnfiltered) {
+  const Bytes file = writeDng(bayerDng(40, 30));
+  decInfo request = sizeOf(file);
+  const Bytes unfiltered = decodeWith(file, request).pixels;
+  const Bytes zeros(unfiltered.size());
+  for (const int32_t passes : {0, 1}) {
+    request.count_nr = passes;
+    for (const bool cancels : {false, true}) {
+      SCOPED_TRACE(testing::Message() << passes << " passes, cancels " << cancels);
+      NalvoDngDecoder decoder(file.data(), file.size());
+      ASSERT_TRUE(decoder.decode(request));
+      if (cancels) decoder.cancel();
+      Bytes pixels(unfiltered.size());
+      EXPECT_EQ(decoder.deliver(pixels.data(), request), !cancels);
+      EXPECT_EQ(pixels == unfiltered, passes == 0 ? !cancels : cancels);
+      EXPECT_EQ(pixels == zeros, passes == 0 && cancels);
+    }
+  }
+}
+
 TEST(Decoder, ReadsAPreviewAsItIsStored) {
   const Bytes file =
       writeDng(behind(previewDirectory(8, 6, 3, Compression::None), bayerDng(20, 16)));

@@ -2,6 +2,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/jpeg_kinds.h"
 
@@ -129,7 +130,7 @@ Planes planesOfRgba(const Bytes& rgba, uint32_t width, uint32_t height) {
 
 // The color types that a kind of image is written in; it must refuse all others.
 std::vector<uint32_t> typesOf(const std::string& name) {
-  if (name == "CMYK" || name == "YCCK") return {0, 2, 7, 8, 9, 18, 19};
+  if (name == "CMYK" || name == "YCCK") return {0, 2, 7, 8, 18, 19};
   if (name == "-rgb") return {0, 2, 3, 7, 8, 9, 17, 18, 19};
   if (name.starts_with("-grayscale")) return {0, 2, 3, 4, 7, 8, 9, 17, 18, 19};
   return {0, 2, 3, 5, 7, 8, 14, 15, 17, 18, 19};
@@ -145,6 +146,7 @@ void expectEveryColorType(const NamedJpeg& jpeg, uint32_t width, uint32_t height
       EXPECT_EQ(NALVODRUV_DecodeJPEG(Source(jpeg.file, SourceKind::Memory, type, kStretch).job(),
                                      buffer.data(), width, height),
                 0);
+      EXPECT_EQ(buffer, rgba);
     } else if (type != NALVO_COLOR_RGBA8888 && type != NALVO_COLOR_YUV444) {
       Planes planes = ycc ? Planes{width, height, *ycc} : planesOfRgba(rgba, width, height);
       if (jpeg.name == "-sample 1x1" && type == NALVO_COLOR_I420 && width == kWidth) {
@@ -256,6 +258,61 @@ TEST(Writers, APictureInAWiderTargetKeepsItsRows) {
                          picture));
         }
       }
+    }
+  }
+}
+
+// The ink writers have no twin of RGB565, so every road refuses it and keeps the buffer as it
+// was; RGB565 itself goes through.
+TEST(Writers, InksRefuseTheTwinOfRgb565OnEveryRoad) {
+  constexpr uint32_t kHalfWidth = ceilDiv(kWidth, 2), kHalfHeight = ceilDiv(kHeight, 2);
+  const auto bands = [](DecInfo* job, uint8_t* out) {
+    int result = NALVODRUV_PrepareJPEGIter(job, kWidth, kHeight);
+    while (result == NALVO_BAND_MORE) result = NALVODRUV_PrepareJPEGIter(job, kWidth, kHeight);
+    while (result == NALVO_BAND_DONE || result == NALVO_BAND_MORE) {
+      result = NALVODRUV_DecodeJPEGIter(job, out, kWidth, kHeight, 0, 16);
+      if (result == NALVO_BAND_DONE) return 1;
+    }
+    return 0;
+  };
+  const struct {
+    const char* name;
+    std::function<int(DecInfo*, uint8_t*)> decode;
+  } roads[] = {
+      {"whole",
+       [](DecInfo* job, uint8_t* out) { return NALVODRUV_DecodeJPEG(job, out, kWidth, kHeight); }},
+      {"reduced",
+       [](DecInfo* job, uint8_t* out) {
+         return NALVODRUV_DecodeJPEG(job, out, kHalfWidth, kHalfHeight);
+       }},
+      {"resampled",
+       [](DecInfo* job, uint8_t* out) {
+         return NALVODRUV_DecodeJPEG(job, out, kHalfWidth + 7, kHalfHeight - 5);
+       }},
+      {"region",
+       [](DecInfo* job, uint8_t* out) {
+         job->region = {1, 9, 5, 33, 17};
+         return NALVODRUV_DecodeJPEG(job, out, kWidth, kHeight);
+       }},
+      {"bands", bands},
+      {"parallel",
+       [](DecInfo* job, uint8_t* out) {
+         return NALVODRUV_PDecodeJPEG(job, out, kHalfWidth, kHalfHeight, 2);
+       }},
+  };
+  for (const auto kind : {FourComponents::Cmyk, FourComponents::Ycck, FourComponents::Ycck420}) {
+    const Bytes jpeg = makeFourComponentJpeg(kWidth, kHeight, kind);
+    for (const auto& road : roads) {
+      SCOPED_TRACE(testing::Message() << "inks " << int(kind) << ", " << road.name);
+      const Bytes before(outputSize(NALVO_COLOR_RGB565, kWidth, kHeight), 0xA5);
+      Bytes out = before;
+      EXPECT_EQ(
+          road.decode(Source(jpeg, SourceKind::Memory, NALVO_COLOR_RGB565_ALIAS).job(), out.data()),
+          0);
+      EXPECT_EQ(out, before);
+      EXPECT_EQ(road.decode(Source(jpeg, SourceKind::Memory, NALVO_COLOR_RGB565).job(), out.data()),
+                1);
+      EXPECT_NE(out, before);
     }
   }
 }

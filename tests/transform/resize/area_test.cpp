@@ -1,4 +1,6 @@
 // The area resize against a direct evaluation of its four sample points.
+#include <functional>
+
 #include "support/simd_targets.h"
 #include "transform/resize/area_entries.h"
 #include "transform/resize/resize_case.h"
@@ -27,6 +29,7 @@ Bytes expectedArea(uint32_t type, const Bytes& source, const ResizeCase& c, bool
         for (int byte = 0; byte < to[p].unit; ++byte) {
           int sum = 0;
           for (const auto [across, down] : {std::array{1, 1}, {1, 3}, {3, 1}, {3, 3}}) {
+            if (c.sourceHeight < 1) break;
             const int sample =
                 source[from[p].at(quarterPoint(x, used[p].width * scale, width * scale, across),
                                   quarterPoint(y, used[p].height, height, down), byte)];
@@ -77,6 +80,83 @@ TEST(AreaResize, EveryLayoutTakesItsFourSamples) {
       });
     }
   }
+}
+
+// No source row adds anything, so each member leaves its resized image at 0.
+TEST(AreaResize, ASourceWithoutRowsGivesZeros) {
+  const ResizeCase c{5, 0, 6, 5, 9, 8, 2, 1};
+  const Bytes none(64, 0xEE);  // a source that is never read
+  const ResizeCase plain{5, 0, 6, 5};
+  const struct {
+    uint32_t type;
+    std::function<void(Bytes&, TransformRequest&)> resize;
+    const ResizeCase& shape;
+  } members[] = {
+      {NALVO_COLOR_RGBA8888,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_rgba8888(none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_RGBA8888,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_rgba8888_tps(none.data(), out.data(), 5, -3, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_RGB888,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_rgb888(none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_I420,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_yuv420(none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_NV21,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_nv21(none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_I420,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_y_u_v(none.data(), none.data(), none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_NV12,
+       [&](Bytes& out, TransformRequest&) {
+         nalvo_resize_y_nv21(none.data(), none.data(), out.data(), 5, 0, 6, 5);
+       },
+       plain},
+      {NALVO_COLOR_RGBA8888,
+       [&](Bytes&, TransformRequest& r) {
+         nalvo_resize_rgba8888_keep_ratio(none.data(), 5, 0, &r);
+       },
+       c},
+      {NALVO_COLOR_I420,
+       [&](Bytes&, TransformRequest& r) {
+         nalvo_resize_y_u_v_keep_ratio(none.data(), none.data(), none.data(), 5, 0, &r);
+       },
+       c},
+      {NALVO_COLOR_NV21,
+       [&](Bytes&, TransformRequest& r) {
+         nalvo_resize_y_nv21_keep_ratio(none.data(), none.data(), 5, 0, &r);
+       },
+       c},
+  };
+  for (const auto& member : members) {
+    SCOPED_TRACE(member.shape.name(member.type));
+    Bytes out = member.shape.unwrittenCanvas(member.type);
+    TransformRequest r = member.shape.request(member.type, none, out);
+    member.resize(out, r);
+    EXPECT_TRUE(bytesMatch(out, expectedArea(member.type, none, member.shape)));
+  }
+
+  Bytes out = c.unwrittenCanvas(NALVO_COLOR_RGBA8888);
+  Bytes expected(out.size());
+  TransformRequest r = c.request(NALVO_COLOR_I420, none, out);
+  nalvo_resize_y_u_v_to_rgba_keep_ratio(none.data(), none.data(), none.data(), 5, 0, &r);
+  yuv420_to_rgba8888(9, 8, expectedArea(NALVO_COLOR_I420, none, c).data(), expected.data());
+  EXPECT_TRUE(bytesMatch(out, expected));
 }
 
 TEST(AreaResize, YuvCanvasesCropWhatOverhangs) {
