@@ -12,6 +12,7 @@ constexpr int32_t kFrameComponentSize = 3;
 constexpr uint32_t kFixedScanHeaderSize = 6;
 constexpr int32_t kScanComponentSize = 2;
 constexpr int kSamplePrecision = 8;
+constexpr int32_t kEndMarkerSize = 2;
 
 struct FrameSites {
   int secondFrame, truncated, precision, size, length, truncatedComponent, sampling;
@@ -60,6 +61,13 @@ bool parseScanComponent(StreamReader& reader, const Frame& frame, Scan& scan) {
   }
   scan.components[scan.componentCount++] = component;
   return component.dcTableNumber < kTableSlots && component.acTableNumber < kTableSlots;
+}
+
+// Called behind the length field and the component count, it reads as many bytes as the length
+// counts: the rest of the header and three bytes after it. Where the source ends in a scan that
+// lacks only its end marker, the two bytes of that marker count as read.
+bool holdsScanHeader(StreamReader& reader, int32_t length) {
+  return reader.fill(length) || reader.left >= length - kEndMarkerSize;
 }
 
 }  // namespace
@@ -111,7 +119,7 @@ bool parseScanHeader(JpegInfo& jpeg, uint32_t length, uint32_t componentCount) {
     return kJpegLog.failPrinting(false, "[%s:%d, length : %d, compInScan : %d]", kParserName, 20580,
                                  static_cast<int>(length), static_cast<int>(componentCount));
   }
-  if (!reader.fill(static_cast<int32_t>(length))) return parseFailure(20586);
+  if (!holdsScanHeader(reader, static_cast<int32_t>(length))) return parseFailure(20586);
 
   // The decoder's scan stays whole when this one is bad: a progressive decode goes on without it.
   Scan scan;

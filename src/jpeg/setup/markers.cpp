@@ -113,18 +113,29 @@ int findHeaderFault(JpegInfo& jpeg) {
   return jpeg.markers.dqtSeen ? 0 : 20000;
 }
 
-}  // namespace
-
-int32_t DRUVJ_ParseNextMarker(JpegInfo* jpeg, Status* status) {
+// A marker that lies beyond `dataEnd` ends the walk as the end of the data does.
+int32_t parseMarkers(JpegInfo* jpeg, Status* status, const WalkLog& endOfData,
+                     int64_t dataEnd = INT64_MAX) {
   if (!status) return 0;
   *status = Status::Error;
   if (!jpeg || !jpeg->reader || !jpeg->job) return 0;
   Marker last{};
-  *status = walkMarkers(*jpeg->reader, {kParserName, 20103, 20113}, [&](Marker marker) {
+  *status = walkMarkers(*jpeg->reader, endOfData, [&](Marker marker) {
+    if (jpeg->reader->position() > dataEnd) return WalkStep::Failed;
     last = marker;
     return parseSegment(*jpeg, marker);
   });
   return static_cast<int32_t>(last);
+}
+
+}  // namespace
+
+int32_t DRUVJ_ParseNextMarker(JpegInfo* jpeg, Status* status) {
+  return parseMarkers(jpeg, status, {kParserName, 20103, 20113});
+}
+
+int32_t parseMarkersAfterScan(JpegInfo& jpeg, Status& status) {
+  return parseMarkers(&jpeg, &status, {}, jpeg.progressive.dataEnd);
 }
 
 Status DRUVJ_ParseHeader(JpegInfo* jpeg) {
