@@ -64,10 +64,14 @@ bool parseScanComponent(StreamReader& reader, const Frame& frame, Scan& scan) {
 }
 
 // Called behind the length field and the component count, it reads as many bytes as the length
-// counts: the rest of the header and three bytes after it. Where the source ends in a scan that
-// lacks only its end marker, the two bytes of that marker count as read.
+// counts: the rest of the header and three bytes after it. A source that ends without an end
+// marker is taken to have the two bytes of one.
 bool holdsScanHeader(StreamReader& reader, int32_t length) {
-  return reader.fill(length) || reader.left >= length - kEndMarkerSize;
+  if (reader.fill(length)) return true;
+  const uint8_t* last = reader.data() + reader.left - kEndMarkerSize;
+  const bool endsWithMarker = reader.left >= kEndMarkerSize && last[0] == kMarkerPrefix &&
+                              static_cast<Marker>(last[1]) == Marker::Eoi;
+  return !endsWithMarker && reader.left + kEndMarkerSize >= length;
 }
 
 }  // namespace

@@ -105,8 +105,13 @@ int findHeaderFault(JpegInfo& jpeg) {
   if (kindOf(*jpeg.reader->io) != IOKind::OwnedMemory && findStartOfImage(*jpeg.reader)) {
     jpeg.job->imageType = NALVO_IMAGE_JPEG;
   }
+  // A second decoder passes over the first scan, and any data end that it meets lies after it.
   Status status = Status::Ok;
-  DRUVJ_ParseNextMarker(&jpeg, &status);
+  if (jpeg.job->jpeg.secondDecoder) {
+    parseMarkersAfterScan(jpeg, status);
+  } else {
+    DRUVJ_ParseNextMarker(&jpeg, &status);
+  }
   if (status != Status::Ok) return 19891;
   if (!chooseColorSpace(jpeg)) return 19963;
   if (!jpeg.markers.dhtSeen) return 19982;
