@@ -274,7 +274,7 @@ TEST(MissingEndMarker, EveryRoadGivesWhatTheWholeFileGives) {
   }
 }
 
-// Luma and chroma in separate scans, and a sequential file that only a second decoder can read.
+// A sequential file in two scans, whose chroma a second decoder reads, and one in three scans.
 TEST(MissingEndMarker, SplitScansGiveWhatTheWholeFileGives) {
   const Bytes jpeg = makeJpeg(100, 70);
   const std::vector<Road> roads = {
