@@ -13,7 +13,7 @@ Source::Source(ByteSpan bytes, SourceKind kind, uint32_t colorType, uint32_t opt
 
 DecInfo* Source::open(SourceKind kind, uint32_t colorType, uint32_t options) {
   const auto size = static_cast<uint32_t>(bytes_.size());
-  if (kind == SourceKind::Path || kind == SourceKind::File)
+  if (kind == SourceKind::Path || kind == SourceKind::File || kind == SourceKind::UnsizedFile)
     tempFile_ = std::make_unique<TempFile>(bytes_);
   switch (kind) {
     case SourceKind::Memory:
@@ -21,8 +21,10 @@ DecInfo* Source::open(SourceKind kind, uint32_t colorType, uint32_t options) {
     case SourceKind::Path:
       return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, tempFile_->c_str(), 0, colorType, options);
     case SourceKind::File:
+    case SourceKind::UnsizedFile:
       file_.reset(std::fopen(tempFile_->c_str(), "rb"));
-      return NALVODRUV_CreateDecInfo(NALVO_IO_FILE, file_.get(), size, colorType, options);
+      return NALVODRUV_CreateDecInfo(NALVO_IO_FILE, file_.get(),
+                                     kind == SourceKind::File ? size : 0, colorType, options);
     case SourceKind::OwnedMemory: {
       void* copy = size == 0 ? nullptr : std::memcpy(NALVODRUV_OsMalloc(size), bytes_.data(), size);
       return NALVODRUV_CreateDecInfo(NALVO_IO_OWNED_MEMORY, copy, size, colorType, options);

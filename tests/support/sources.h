@@ -14,7 +14,8 @@ enum class SourceKind {
   File,
   OwnedMemory,
   Stream,
-  Trickle,  // a stream that delivers one byte a call
+  Trickle,      // a stream that delivers one byte a call
+  UnsizedFile,  // a FILE whose size the caller leaves at 0
 };
 
 inline constexpr SourceKind kAllSourceKinds[] = {SourceKind::Memory, SourceKind::Path,

@@ -40,9 +40,14 @@ bool openThumbnail(DecInfo& job, StreamReader& reader, const FileHeader& header,
   job.imageWidth = sampleSize > 0 ? header.width / sampleSize : header.thumbnail.width;
   job.imageHeight = sampleSize > 0 ? header.height / sampleSize : header.thumbnail.height;
   job.sampleSize = sampleSize > 0 ? 1 : 0;
-  if (DRUVJ_JPEGDecIterInit(&job, &reader, buffer, size.width, size.height)) return true;
-  job.sampleSize = sampleSize;
-  return false;
+  if (!DRUVJ_JPEGDecIterInit(&job, &reader, buffer, size.width, size.height)) {
+    job.sampleSize = sampleSize;
+    return false;
+  }
+  // Its data ends with its bytes, also when its end marker is missing and the main image follows.
+  decoderIn(job.jpeg.bandDecoder)->decoder->progressive.dataEnd =
+      header.thumbnail.dataOffset + header.thumbnail.length;
+  return true;
 }
 
 bool openMainImage(DecInfo& job, StreamReader& reader, void* buffer, Size size) {

@@ -68,7 +68,7 @@ ScanSearch recordScan(JpegInfo& jpeg) {
 
   // The end of the image and a damaged header both leave us with the scans so far.
   Status status = Status::Ok;
-  const auto marker = static_cast<Marker>(DRUVJ_ParseNextMarker(&jpeg, &status));
+  const auto marker = static_cast<Marker>(parseMarkersAfterScan(jpeg, status));
   if (status != Status::Ok) {
     return marker == Marker::Sof0 ? ScanSearch::BadMarkers : finishSearch(jpeg);
   }

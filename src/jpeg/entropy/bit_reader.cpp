@@ -113,10 +113,11 @@ void refillCarefully(JpegInfo& jpeg) {
 bool settlePadding(JpegInfo& jpeg, AtMarker rule) {
   EntropyRecord& entropy = jpeg.entropy;
   const int64_t dataBits = static_cast<int64_t>(entropy.cursor.count) - entropy.window.padding;
-  const bool atMarker = standsAtMarker(entropy);
-  // Data that simply stops fails within its last byte, even if only the end marker is missing.
-  if (dataBits >= (atMarker ? 0 : 8)) return true;
+  // Zero bits that no code took cost nothing, whether a marker or the end of the source stopped
+  // the data: many files simply end after their last MCU, without an end marker.
+  if (dataBits >= 0) return true;
 
+  const bool atMarker = standsAtMarker(entropy);
   dropBits(entropy);
   if (!atMarker) return false;
   return (rule == AtMarker::ReadZeros && readsZerosAtMarker(jpeg)) || runOutOfData(jpeg);
@@ -154,8 +155,10 @@ int DRUVJ_ReadBits(BitReaderState* state, uint32_t bitBuffer, int32_t bitCount, 
     bitBuffer = bitBuffer << 8 | *byte;
   }
   if (bitCount < kCallerFillBits) {
-    if (jpeg.entropy.coding.pendingMarker == 0 && !readToMarker(jpeg)) return 0;
+    // The end of the source stops the fill as a marker does, but gives no zero bits.
+    const bool atMarker = jpeg.entropy.coding.pendingMarker != 0 || readToMarker(jpeg);
     if (bitCount < needed) {
+      if (!atMarker) return 0;
       jpeg.entropy.coding.outOfData = true;
       bitBuffer = bitCount > 0 ? bitBuffer << (kCallerFillBits - bitCount) : 0;
       bitCount = kCallerFillBits;

@@ -20,7 +20,8 @@ enum class AtMarker : bool {
 // Brings the decoder's cursor to at least kRefillBits, byte by byte.
 void refillCarefully(JpegInfo& jpeg);
 
-// Deals with the zero bits in the decoder's cursor after an MCU. False when the source has ended.
+// Deals with the zero bits in the decoder's cursor after an MCU. False when the MCU took some of
+// them and the source had ended, not a marker.
 [[nodiscard]] bool settlePadding(JpegInfo& jpeg, AtMarker rule);
 
 // Drops the buffered bits and reads up to the next marker, which becomes the pending one. False
@@ -97,7 +98,7 @@ class BitReader {
     return coefficient;
   }
 
-  // To be called after every MCU. False when the source has ended.
+  // To be called after every MCU. False when it read beyond the end of the source.
   [[nodiscard, gnu::always_inline]] bool endMcu(AtMarker rule) {
     if (jpeg_.entropy.window.padding == 0) [[likely]] {
       return true;
@@ -126,13 +127,13 @@ struct BitReaderState {
   JpegInfo* jpeg = nullptr;
 };
 
-// Adds whole bytes to `bitBuffer` until it has 25 bits or a marker follows. If it then has fewer
-// than `needed`, zeros are added and the decoder is out of data. The result goes to `state`.
-// Returns 1, or 0 when the source has ended.
+// Adds whole bytes to `bitBuffer` until it has 25 bits or a marker or the end of the source
+// follows. If it then has fewer than `needed`, zeros are added after a marker and the decoder is
+// out of data. The result goes to `state`. Returns 1, or 0 when the source ends short of `needed`.
 NALVO_EXPORT int DRUVJ_ReadBits(BitReaderState* state, uint32_t bitBuffer, int32_t bitCount,
                                 int32_t needed);
 
-// The next symbol, whose code has at least `minLength` bits; -1 when the source has ended.
+// The next symbol, whose code has at least `minLength` bits; -1 when the source ends inside it.
 NALVO_EXPORT int32_t DRUVJ_DecodeHuffMan(BitReaderState* state, uint32_t bitBuffer,
                                          int32_t bitCount, const DerivedTbl* table,
                                          int32_t minLength);

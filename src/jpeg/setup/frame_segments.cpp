@@ -12,6 +12,7 @@ constexpr int32_t kFrameComponentSize = 3;
 constexpr uint32_t kFixedScanHeaderSize = 6;
 constexpr int32_t kScanComponentSize = 2;
 constexpr int kSamplePrecision = 8;
+constexpr int32_t kEndMarkerSize = 2;
 
 struct FrameSites {
   int secondFrame, truncated, precision, size, length, truncatedComponent, sampling;
@@ -60,6 +61,19 @@ bool parseScanComponent(StreamReader& reader, const Frame& frame, Scan& scan) {
   }
   scan.components[scan.componentCount++] = component;
   return component.dcTableNumber < kTableSlots && component.acTableNumber < kTableSlots;
+}
+
+// Called behind the length field and the component count, it reads as many bytes as the length
+// counts: the rest of the header and three bytes after it. Where the first scan is that short, a
+// source that ends without an end marker is taken to have the two bytes of one. A later scan that
+// is cut short there is left out of a progressive image, as it always was.
+bool holdsScanHeader(StreamReader& reader, int32_t length, bool isFirstScan) {
+  if (reader.fill(length)) return true;
+  if (!isFirstScan) return false;
+  const uint8_t* last = reader.data() + reader.left - kEndMarkerSize;
+  const bool endsWithMarker = reader.left >= kEndMarkerSize && last[0] == kMarkerPrefix &&
+                              static_cast<Marker>(last[1]) == Marker::Eoi;
+  return !endsWithMarker && reader.left + kEndMarkerSize >= length;
 }
 
 }  // namespace
@@ -111,7 +125,9 @@ bool parseScanHeader(JpegInfo& jpeg, uint32_t length, uint32_t componentCount) {
     return kJpegLog.failPrinting(false, "[%s:%d, length : %d, compInScan : %d]", kParserName, 20580,
                                  static_cast<int>(length), static_cast<int>(componentCount));
   }
-  if (!reader.fill(static_cast<int32_t>(length))) return parseFailure(20586);
+  if (!holdsScanHeader(reader, static_cast<int32_t>(length), !jpeg.markers.scanSeen)) {
+    return parseFailure(20586);
+  }
 
   // The decoder's scan stays whole when this one is bad: a progressive decode goes on without it.
   Scan scan;

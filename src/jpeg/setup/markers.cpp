@@ -105,26 +105,42 @@ int findHeaderFault(JpegInfo& jpeg) {
   if (kindOf(*jpeg.reader->io) != IOKind::OwnedMemory && findStartOfImage(*jpeg.reader)) {
     jpeg.job->imageType = NALVO_IMAGE_JPEG;
   }
+  // A second decoder passes over the first scan, and any data end that it meets lies after it.
   Status status = Status::Ok;
-  DRUVJ_ParseNextMarker(&jpeg, &status);
+  if (jpeg.job->jpeg.secondDecoder) {
+    parseMarkersAfterScan(jpeg, status);
+  } else {
+    DRUVJ_ParseNextMarker(&jpeg, &status);
+  }
   if (status != Status::Ok) return 19891;
   if (!chooseColorSpace(jpeg)) return 19963;
   if (!jpeg.markers.dhtSeen) return 19982;
   return jpeg.markers.dqtSeen ? 0 : 20000;
 }
 
-}  // namespace
-
-int32_t DRUVJ_ParseNextMarker(JpegInfo* jpeg, Status* status) {
+// A marker that lies beyond `dataEnd` ends the walk as the end of the data does.
+int32_t parseMarkers(JpegInfo* jpeg, Status* status, const WalkLog& endOfData,
+                     int64_t dataEnd = INT64_MAX) {
   if (!status) return 0;
   *status = Status::Error;
   if (!jpeg || !jpeg->reader || !jpeg->job) return 0;
   Marker last{};
-  *status = walkMarkers(*jpeg->reader, {kParserName, 20103, 20113}, [&](Marker marker) {
+  *status = walkMarkers(*jpeg->reader, endOfData, [&](Marker marker) {
+    if (jpeg->reader->position() > dataEnd) return WalkStep::Failed;
     last = marker;
     return parseSegment(*jpeg, marker);
   });
   return static_cast<int32_t>(last);
+}
+
+}  // namespace
+
+int32_t DRUVJ_ParseNextMarker(JpegInfo* jpeg, Status* status) {
+  return parseMarkers(jpeg, status, {kParserName, 20103, 20113});
+}
+
+int32_t parseMarkersAfterScan(JpegInfo& jpeg, Status& status) {
+  return parseMarkers(&jpeg, &status, {}, jpeg.progressive.dataEnd);
 }
 
 Status DRUVJ_ParseHeader(JpegInfo* jpeg) {

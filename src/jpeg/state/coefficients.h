@@ -42,6 +42,7 @@ struct ProgressiveState {
   uint32_t scanCount = 0;
   CoefficientRows rows;
   uint32_t outputComponents = 0;  // how many, from the first, the replay left fit to transform
+  int64_t dataEnd = INT64_MAX;    // the source offset at which the image ends, if before the source
 };
 
 }  // namespace nalvo::jpeg

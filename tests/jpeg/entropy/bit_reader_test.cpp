@@ -24,15 +24,27 @@ TEST(BitReader, UnstuffsBytesAndFillsWithZerosOnlyWhenBitsAreMissing) {
   EXPECT_EQ(state.bitBuffer, 0U);
 }
 
-TEST(BitReader, DecodesShortLongAndImpossibleCodesUntilTheSourceEnds) {
-  const Bytes codes = packBits("1010  11111111001  1111111111111110  11111111111111111");
-  const OpenDecoder jpeg(HandMadeJpeg{}.with(codes + Bytes{0, 0}));
-  BitReaderState state{.jpeg = jpeg.get()};
-  const auto next = [&] {
-    return DRUVJ_DecodeHuffMan(&state, state.bitBuffer, state.bitCount, jpeg->entropy.tables.ac[0],
-                               1);
+// The end of the source stops a fill as a marker does: a code whose bits are all there decodes,
+// and only one that runs past the end fails.
+TEST(BitReader, DecodesShortLongAndImpossibleCodesUpToTheEndOfTheSource) {
+  const struct {
+    const char* bits;  // packed into whole bytes with ones
+    std::vector<int32_t> symbols;
+  } cases[] = {
+      {"1010  11111111001  1111111111111110  11111111111111111", {0x00, 0xF0, 0xFA, 0x00, -1}},
+      {"1010  11111111001  1111", {0x00, 0xF0, -1}},
   };
-  for (const int32_t symbol : {0x00, 0xF0, 0xFA, 0x00, -1}) EXPECT_EQ(next(), symbol);
+  for (const auto& [bits, symbols] : cases) {
+    const OpenDecoder jpeg(HandMadeJpeg{}.with(packBits(bits)));
+    BitReaderState state{.jpeg = jpeg.get()};
+    for (const int32_t symbol : symbols) {
+      EXPECT_EQ(DRUVJ_DecodeHuffMan(&state, state.bitBuffer, state.bitCount,
+                                    jpeg->entropy.tables.ac[0], 1),
+                symbol)
+          << bits;
+    }
+    EXPECT_FALSE(jpeg->entropy.coding.outOfData);
+  }
 }
 
 }  // namespace

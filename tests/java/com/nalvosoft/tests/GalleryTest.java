@@ -12,11 +12,13 @@ import com.tav.orvinta.gallery.decoder.NalvoCodecMetadata;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.EnumSource;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /** The gallery's two classes, on the library's own decoders. */
 class GalleryTest extends Harness {
@@ -92,6 +94,28 @@ class GalleryTest extends Harness {
     hooks.put("createBitmap", () -> replacement.toFile().renameTo(file.toFile()));
     assertNull(nativeDecodeFile(file.toString(), platformOptions()));
     assertTrue(lastBitmap().isRecycled());
+  }
+
+  @ParameterizedTest
+  @ValueSource(ints = {1, 2, 8})
+  void aJpegThatLacksOnlyItsEndMarkerDecodesAsTheWholeFile(int sampleSize) throws IOException {
+    byte[] whole = LARGE_JPEG.bytes();
+    byte[] cut = Arrays.copyOf(whole, whole.length - 2);
+    Path file = Files.write(Path.of("without-end-marker.jpg"), cut);
+    BitmapFactory.Options options = platformOptions(RGBA, sampleSize);
+    byte[] expected = pixels(nativeDecodeByteArray(whole, 0, whole.length, options));
+    assertArrayEquals(expected, pixels(nativeDecodeFile(file.toString(), options)));
+    assertArrayEquals(expected, pixels(nativeDecodeByteArrayST(cut, 0, cut.length, options)));
+
+    Rect bottom = new Rect(320, 400, 640, 528);
+    long[] handles = {nativeNewInstance(LARGE_JPEG.path(), platformOptions()),
+        nativeNewInstance(file.toString(), platformOptions())};
+    byte[][] regions = new byte[2][];
+    for (int i = 0; i < 2; ++i) {
+      regions[i] = pixels(nativeDecodeRegion(handles[i], bottom, options));
+      nativeRecycle(handles[i]);
+    }
+    assertArrayEquals(regions[0], regions[1]);
   }
 
   @Test
