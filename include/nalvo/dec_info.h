@@ -152,8 +152,8 @@ struct DecInfo {
   DecParallel parallel;
   DecFormatState format;
   DecAttachments attached;
-  /** Set for good once whoever holds the job ends it. Unlike cancelState, which a decode's start may
-   * clear, it stops every decode of the job from then on. */
+  /** Set for good once whoever holds the job ends it. Unlike cancelState, which a decode's start
+   * may clear, it stops every decode of the job from then on. */
   uint32_t ending;
 };
 

@@ -122,9 +122,8 @@ class RegionDecode {
         return NxDoDecodeRegionStdEx(decoder_.wholeImage, pixels, job->imageWidth, job->imageHeight,
                                      x, y, width, height, config, sample_);
       default:
-        return dng::decodeWholeRegion(NALVO_PACK_PAIR(y, y + height),
-                                      NALVO_PACK_PAIR(x, x + width), request_, decoder_.handle,
-                                      dngSourceOf(decoder_), pixels);
+        return dng::decodeWholeRegion(NALVO_PACK_PAIR(y, y + height), NALVO_PACK_PAIR(x, x + width),
+                                      request_, decoder_.handle, dngSourceOf(decoder_), pixels);
     }
   }
 

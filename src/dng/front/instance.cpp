@@ -60,8 +60,8 @@ bool instanceIsCancelled(const void* handle) {
 
 void stopRegionDecodes(void* handle) { retireHandle(handle); }
 
-bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request,
-                       void* handle, DngRdSource* source, uint8_t* pixels) {
+bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request, void* handle,
+                       DngRdSource* source, uint8_t* pixels) {
   const HandleUse use = useHandle(handle);
   return use &&
          DngDecodeRegion2Buf(vertical, horizontal, &request, handle, source, pixels) ==

@@ -17,8 +17,8 @@ void stopRegionDecodes(void* handle);
 // DngDecodeRegion2Buf for a caller that must tell a region decoded whole from a cancelled one,
 // which the DNG layer reports as decoded. The handle is held throughout, so that a destroy that
 // comes meanwhile cannot make a cancelled decode look whole.
-bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request,
-                       void* handle, DngRdSource* source, uint8_t* pixels);
+bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request, void* handle,
+                       DngRdSource* source, uint8_t* pixels);
 
 // Three of these share their names with entry points but not their results, so all of them are
 // exported with C++ linkage.

@@ -106,14 +106,14 @@ int onDecodeNPNGSubset(TileIndexHandle* handle, void* out, uint64_t origin, uint
   const std::lock_guard turn(reader.regionDecode);
   reader.bgr = type == ColorType::Bgra8888;
   bool whole = false;
-  const bool read = guarded(reader, [&] {
-    whole = readRegion(reader, region, held.data(), static_cast<uint8_t*>(out));
-  });
+  const bool read = guarded(
+      reader, [&] { whole = readRegion(reader, region, held.data(), static_cast<uint8_t*>(out)); });
   return read && whole;
 }
 
 void png::stopRegionDecodes(TileIndexHandle* handle) {
-  if (handle && handle->reader) handle->reader->regionsStopped.store(true, std::memory_order_relaxed);
+  if (handle && handle->reader)
+    handle->reader->regionsStopped.store(true, std::memory_order_relaxed);
 }
 
 void png::destroyTileIndex(TileIndexHandle* handle) {
