@@ -112,8 +112,8 @@ int onDecodeNPNGSubset(TileIndexHandle* handle, void* out, uint64_t origin, uint
 }
 
 void png::stopRegionDecodes(TileIndexHandle* handle) {
-  if (handle && handle->reader)
-    handle->reader->regionsStopped.store(true, std::memory_order_relaxed);
+  if (!handle || !handle->reader) return;
+  handle->reader->regionsStopped.store(true, std::memory_order_relaxed);
 }
 
 void png::destroyTileIndex(TileIndexHandle* handle) {
