@@ -7,7 +7,7 @@
 #include "formats/common/pixel_store.h"
 #include "formats/png/alpha_rule.h"
 #include "formats/png/open.h"
-#include "formats/png/row_sampler.h"
+#include "formats/png/reader.h"
 
 using namespace nalvo;
 using namespace nalvo::formats;

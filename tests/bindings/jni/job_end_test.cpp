@@ -67,5 +67,22 @@ TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   }
 }
 
+// A plain cancel is not an end: one that comes before a decode starts is forgotten by that start.
+TEST(EarlyEnd, LeavesAnEarlierCancelToTheDecodesStart) {
+  const Bytes file = makeJpeg(64, 48);
+  api::OpenedImage image;
+  ASSERT_EQ(image.open({file.data(), static_cast<uint32_t>(file.size())}, NALVO_COLOR_RGBA8888,
+                       NALVO_OPTION_HANDLE),
+            api::OpenedImage::Result::Opened);
+  DecInfo* job = publishJob(nullptr, image, {});
+  Bytes pixels(64 * 48 * 4);
+  {
+    const JobUse held = useJob(toJava(job));
+    cancelJob(*job);
+    EXPECT_EQ(NALVODRUV_DecodeJPEG(job, pixels.data(), 64, 48), 1);
+  }
+  EXPECT_TRUE(endJob(nullptr, toJava(job)));
+}
+
 }  // namespace
 }  // namespace nalvo::jni
