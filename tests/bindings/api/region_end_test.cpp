@@ -23,6 +23,10 @@ Bytes largeFile(int type) {
                                  : sampleFile(type, kSide, kSide);
 }
 
+RegionDecoderHandle* open(const Bytes& file, InstanceInfo& info) {
+  return newInstanceByteArray(file.data(), static_cast<int32_t>(file.size()), &info);
+}
+
 // A tile of the top row, one to each thread and tile.
 int decodeTile(RegionDecoderHandle* decoder, int thread, int tile, Bytes& pixels) {
   DecodeRequest request{};
@@ -42,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RegionEnd,
 TEST_P(RegionEnd, WaitsForTheDecodesAndRefusesLaterOnes) {
   const Bytes file = largeFile(GetParam());
   InstanceInfo info{};
-  RegionDecoderHandle* decoder =
-      newInstanceByteArray(file.data(), static_cast<int32_t>(file.size()), &info);
+  RegionDecoderHandle* decoder = open(file, info);
   ASSERT_TRUE(decoder);
   std::vector<Bytes> pixels(3, Bytes(kTile * kTile * 4));
   const HandleRace race = endWhileDecoding(
@@ -65,8 +68,7 @@ TEST(RegionEnd, DestroyingTheDngUnderADecodeFailsIt) {
   std::atomic<int> clearedTiles{0};
   for (int round = 0; round < kRounds; ++round) {
     InstanceInfo info{};
-    RegionDecoderHandle* decoder =
-        newInstanceByteArray(file.data(), static_cast<int32_t>(file.size()), &info);
+    RegionDecoderHandle* decoder = open(file, info);
     ASSERT_TRUE(decoder);
     std::vector<Bytes> pixels(3, Bytes(kTile * kTile * 4));
     const HandleRace race = endWhileDecoding(
@@ -94,8 +96,7 @@ TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
   constexpr uint32_t kLargeSide = 3000;
   const Bytes file = sampleFile(GetParam(), kLargeSide, kLargeSide);
   InstanceInfo info{};
-  RegionDecoderHandle* decoder =
-      newInstanceByteArray(file.data(), static_cast<int32_t>(file.size()), &info);
+  RegionDecoderHandle* decoder = open(file, info);
   ASSERT_TRUE(decoder);
   Bytes pixels(size_t{kLargeSide} * kLargeSide * 4, 0);  // an alpha of 0 is a pixel not written
   int decoded = -1, recycled = -1;
@@ -120,8 +121,7 @@ TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
 TEST_P(RegionEnd, CallsOnAHandleThatIsNotLiveFail) {
   const Bytes file = largeFile(GetParam());
   InstanceInfo info{};
-  RegionDecoderHandle* ended =
-      newInstanceByteArray(file.data(), static_cast<int32_t>(file.size()), &info);
+  RegionDecoderHandle* ended = open(file, info);
   ASSERT_TRUE(ended);
   RegionDecoderHandle copy = *ended;
   recycle(ended);
