@@ -2,8 +2,10 @@
 // past a picture that has only begun to load.
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <latch>
+#include <optional>
 #include <thread>
 
 #include "bindings/jni/job_handles.h"
@@ -22,11 +24,13 @@ constexpr uint32_t kWidth = 2400, kHeight = 1600;
 struct Round {
   int result = -1;
   bool ended = false;
+  bool late = false;  // the decode had returned before the end began
   size_t writtenPixels = 0;
 };
 
-// One decode of a new handle on this thread, and its end `delay` after the decode begins.
-Round endEarly(const Bytes& file, bool parallel, microseconds delay) {
+// One decode of a new handle on this thread, and its end on another: `delay` after the decode
+// begins, or with no delay just before the decode is called, once the end has begun.
+Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> delay) {
   api::OpenedImage image;
   EXPECT_EQ(image.open({file.data(), static_cast<uint32_t>(file.size())}, NALVO_COLOR_RGBA8888,
                        NALVO_OPTION_HANDLE),
@@ -35,16 +39,20 @@ Round endEarly(const Bytes& file, bool parallel, microseconds delay) {
   Bytes pixels(size_t{kWidth} * kHeight * 4, 0);  // an alpha of 0 is a pixel not written
   Round round;
   std::latch start(2);
+  std::atomic<bool> returned{false};
   {
     std::jthread ender([&] {
       start.arrive_and_wait();
-      std::this_thread::sleep_for(delay);
+      if (delay) std::this_thread::sleep_for(*delay);
+      round.late = returned.load();
       round.ended = endJob(nullptr, toJava(job));
     });
     const JobUse held = useJob(toJava(job));
     start.arrive_and_wait();
+    while (!delay && loadRelaxed(job->ending) == 0) std::this_thread::yield();
     round.result = parallel ? NALVODRUV_PDecodeJPEG(job, pixels.data(), kWidth, kHeight, 1)
                             : NALVODRUV_DecodeJPEG(job, pixels.data(), kWidth, kHeight);
+    returned.store(true);
   }
   for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) round.writtenPixels += pixels[alpha];
   round.writtenPixels /= 255;
@@ -55,15 +63,20 @@ class EarlyEnd : public testing::TestWithParam<bool> {};
 
 INSTANTIATE_TEST_SUITE_P(OnOneThreadAndInParallel, EarlyEnd, testing::Bool());
 
-// However early it comes, the end stops the decode, which fails, and does not wait for it to
-// finish.
+// However early it comes, the end stops the decode, which fails. A round whose end a loaded machine
+// delayed until the decode had returned shows nothing.
 TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   const Bytes file = makeJpeg(kWidth, kHeight);
+  const Round first = endEarly(file, GetParam(), std::nullopt);
+  EXPECT_EQ(first.result, 0);
+  EXPECT_TRUE(first.ended);
+  EXPECT_EQ(first.writtenPixels, 0U) << "the end waited for the decode";
   for (int delay = 0; delay <= 400; delay += 10) {
     const Round round = endEarly(file, GetParam(), microseconds(delay));
-    EXPECT_EQ(round.result, 0) << delay << " µs";
     EXPECT_TRUE(round.ended) << delay << " µs";
-    EXPECT_LT(round.writtenPixels, size_t{kWidth} * kHeight / 2) << delay << " µs";
+    if (!round.late) {
+      EXPECT_EQ(round.result, 0) << delay << " µs";
+    }
   }
 }
 

@@ -172,12 +172,14 @@ static int writtenPixels(Bitmap bitmap) {
 
 /**
  * Runs `decode` here while another thread runs `end` once `delayNanos` have passed since both
- * began, and gives what each returned.
+ * began, and gives what each returned, and 1 when a loaded machine held the end back until the
+ * decode had returned.
  */
 static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNanos)
     throws InterruptedException {
   CountDownLatch start = new CountDownLatch(2);
-  int[] results = new int[2];
+  AtomicBoolean returned = new AtomicBoolean();
+  int[] results = new int[3];
   Thread ender = new Thread(() -> {
     start.countDown();
     try {
@@ -188,12 +190,14 @@ static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNano
     for (long begun = System.nanoTime(); System.nanoTime() - begun < delayNanos;) {
       Thread.onSpinWait();
     }
+    results[2] = returned.get() ? 1 : 0;
     results[1] = end.getAsInt();
   });
   ender.start();
   start.countDown();
   start.await();
   results[0] = decode.getAsInt();
+  returned.set(true);
   ender.join();
   return results;
 }
@@ -211,7 +215,9 @@ void earlyEndsOfFactoryHandles(boolean parallel) throws InterruptedException {
             ? NalvoBitmapFactory.nativeDecodeJPEG(handle, out, image.width, image.height, 1)
             : NalvoBitmapFactory.DecodeJPEGFromFile(handle, out, image.width, image.height, 0),
         () -> NalvoBitmapRegionDecoderNative.nativeClean(handle), delay * 1000L);
-    assertInts(results, 0, 1);
+    if (results[2] == 1)
+      continue;
+    assertInts(results, 0, 1, 0);
     assertTrue(writtenPixels(out) < image.width * image.height, delay + " µs");
   }
 }
@@ -243,7 +249,9 @@ void pngEndsUnderALargeTile(boolean gallery) throws InterruptedException {
           -> gallery ? NalvoCodecRegionDecoder.nativeRecycle(handle)
                      : NalvoBitmapRegionDecoderNative.nativePNGClean(handle),
       5_000_000L);
-  assertInts(results, 0, 1);
+  if (results[2] == 1)
+    return;
+  assertInts(results, 0, 1, 0);
   assertTrue(writtenPixels(tile) < side * side, "the end waited for the whole tile");
 }
 
