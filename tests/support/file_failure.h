@@ -1,0 +1,20 @@
+// Makes the library's next new file, or its next stream over a file, fail to open.
+#pragma once
+
+#include <atomic>
+
+namespace nalvo::test {
+
+// The errno with which the next open that creates a file exclusively (O_CREAT | O_EXCL) fails, on
+// any thread; 0 when it is to succeed. The failure clears it.
+inline std::atomic<int> nextExclusiveCreationFails{0};
+
+// The same for the next fdopen.
+inline std::atomic<int> nextStreamFails{0};
+
+// Takes the failure that `armed` holds, if any.
+inline int takeFailure(std::atomic<int>& armed) {
+  return armed.load(std::memory_order_relaxed) != 0 ? armed.exchange(0) : 0;
+}
+
+}  // namespace nalvo::test
