@@ -166,8 +166,8 @@ TEST(ReplacingFile, FindsRoomForItsNewFileBesideAnyName) {
   };
   for (const auto& [holder, name] : places) {
     const std::string path = holder + "/" + name;
-    SCOPED_TRACE(testing::Message() << "a name of " << name.size() << " bytes in a path of "
-                                    << path.size());
+    SCOPED_TRACE(testing::Message()
+                 << "a name of " << name.size() << " bytes in a path of " << path.size());
     ASSERT_LT(path.size(), PATH_MAX);
     for (const bool exists : {false, true}) {
       if (exists) writeFile(path, kOld);
