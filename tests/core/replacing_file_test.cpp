@@ -187,28 +187,15 @@ TEST(ReplacingFile, FindsRoomForItsNewFileBesideAnyName) {
 // Only a folder that refuses new files leaves writing in place; any other failure to make or open
 // the new file fails the save, and leaves the path as it was.
 TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
-  struct Case {
-    const char* label;
-    std::atomic<int>& failure;
-    int error;
-  };
-  const Case cases[] = {
-      {"a name too long", nextExclusiveCreationFails, ENAMETOOLONG},
-      {"no inode left", nextExclusiveCreationFails, ENOSPC},
-      {"no quota left", nextExclusiveCreationFails, EDQUOT},
-      {"no file descriptor", nextExclusiveCreationFails, EMFILE},
-      {"no file descriptor in the system", nextExclusiveCreationFails, ENFILE},
-      {"no memory for the stream", nextStreamFails, ENOMEM},
-  };
-  for (const Case& test : cases) {
+  for (const NewFileFailure& failure : kNewFileFailures) {
     for (const bool exists : {false, true}) {
-      SCOPED_TRACE(testing::Message() << test.label << (exists ? ", over a file" : ", new"));
+      SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new"));
       const TempFolder folder;
       const std::string path = folder.path("a.jpg");
       if (exists) writeFile(path, kOld);
-      test.failure = test.error;
+      failure.armed = failure.error;
       EXPECT_FALSE(save(path, true));
-      EXPECT_EQ(test.failure, 0);
+      EXPECT_EQ(failure.armed, 0);
       EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
       EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 
 namespace nalvo::test {
 
@@ -16,5 +17,21 @@ inline std::atomic<int> nextStreamFails{0};
 inline int takeFailure(std::atomic<int>& armed) {
   return armed.load(std::memory_order_relaxed) != 0 ? armed.exchange(0) : 0;
 }
+
+// Ways to fail in making a new file, beside the folder's refusal, and how to bring each about.
+struct NewFileFailure {
+  const char* label;
+  std::atomic<int>& armed;
+  int error;
+};
+
+inline const NewFileFailure kNewFileFailures[] = {
+    {"a name too long", nextExclusiveCreationFails, ENAMETOOLONG},
+    {"no inode left", nextExclusiveCreationFails, ENOSPC},
+    {"no quota left", nextExclusiveCreationFails, EDQUOT},
+    {"no file descriptor", nextExclusiveCreationFails, EMFILE},
+    {"no file descriptor in the system", nextExclusiveCreationFails, ENFILE},
+    {"no memory for its stream", nextStreamFails, ENOMEM},
+};
 
 }  // namespace nalvo::test

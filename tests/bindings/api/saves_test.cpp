@@ -281,27 +281,16 @@ TEST(Saves, InTheCornersWriteWholeOrLeaveThePathAsItWas) {
 }
 
 TEST(Saves, ANewFileThatCannotBeMadeLeavesThePathAsItWas) {
-  struct Refusal {
-    const char* label;
-    std::atomic<int>& failure;
-    int error;
-  };
-  const Refusal refusals[] = {
-      {"a name too long", nextExclusiveCreationFails, ENAMETOOLONG},
-      {"no inode left", nextExclusiveCreationFails, ENOSPC},
-      {"no file descriptor", nextExclusiveCreationFails, EMFILE},
-      {"no memory for its stream", nextStreamFails, ENOMEM},
-  };
   Inputs inputs;
   for (const Save& save : inputs.saves()) {
-    for (const Refusal& refusal : refusals) {
+    for (const NewFileFailure& failure : kNewFileFailures) {
       for (const bool exists : {true, false}) {
         SCOPED_TRACE(testing::Message()
-                     << save.name << ", " << refusal.label << (exists ? ", over a file" : ", new"));
+                     << save.name << ", " << failure.label << (exists ? ", over a file" : ", new"));
         const Target target(exists);
-        refusal.failure = refusal.error;
+        failure.armed = failure.error;
         EXPECT_EQ(save.toFile(target.c_str()), 0);
-        EXPECT_EQ(refusal.failure.exchange(0), 0) << "the save never made a new file";
+        EXPECT_EQ(failure.armed.exchange(0), 0) << "the save never made a new file";
         EXPECT_TRUE(target.isAsItWas(exists));
       }
     }
