@@ -24,6 +24,8 @@ enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Unreach
 constexpr mode_t kNewFileMode = 0666;
 // A file that is to replace another is its owner's alone until it takes the other's mode.
 constexpr mode_t kReplacementMode = 0600;
+// What writing to a file takes away, unless root writes.
+constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
 constexpr int kNameTries = 64;
 // As many as the kernel follows in one path.
 constexpr int kLinkHops = 40;
@@ -121,11 +123,15 @@ int createBeside(int folder, const Name& name, mode_t mode, Name& temporary) {
   return -1;
 }
 
-// Gives a new file the owner and group of the one it replaces. False when they cannot be kept.
-bool takeOwner(int file, const struct stat& old) {
+// Gives a new file the owner, group and mode but the set-ID bits of the one it replaces. False
+// when the owner or group cannot be kept.
+bool takeOver(int file, const struct stat& old) {
   struct stat made {};
-  return fstat(file, &made) == 0 && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-                                     fchown(file, old.st_uid, old.st_gid) == 0);
+  const bool ownerKept =
+      fstat(file, &made) == 0 && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                                  fchown(file, old.st_uid, old.st_gid) == 0);
+  fchmod(file, old.st_mode & 07777 & ~kSetIdBits);  // Some file systems have no modes.
+  return ownerKept;
 }
 
 }  // namespace
@@ -138,11 +144,11 @@ ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old) {
     temporary_[0] = '\0';
     return errno == EACCES || errno == EPERM ? Start::FolderRefuses : Start::Failed;
   }
-  const bool ownerKept = old == nullptr || takeOwner(file, *old);
+  const bool ownerKept = old == nullptr || takeOver(file, *old);
   if (ownerKept) stream_ = fdopen(file, "wb");
   if (stream_ != nullptr) {
-    givesMode_ = old != nullptr;
-    mode_ = givesMode_ ? old->st_mode & 07777 : 0;
+    const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0;
+    setIdMode_ = (mode & kSetIdBits) != 0 ? mode : 0;
     return Start::Started;
   }
   close(file);
@@ -187,15 +193,14 @@ bool ReplacingFile::keep(bool whole) {
   // Only what is on the disk may take the old file's place, or a crash could leave an empty file
   // under the name.
   bool kept = whole && std::fflush(stream) == 0;
-  // Writing clears the set-ID bits of a file, so the mode comes after the data. Some file systems
-  // have no modes.
-  if (kept && givesMode_) fchmod(fileno(stream), mode_);
+  // Writing took any set-ID bits away, so they come after the data.
+  if (kept && setIdMode_ != 0) fchmod(fileno(stream), setIdMode_);
   kept = kept && fsync(fileno(stream)) == 0;
   kept = NALVODRUV_OsFclose(stream) == 0 && kept;
   kept = kept && renameat(folder_, temporary_, folder_, name_) == 0;
   if (!kept) unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
-  givesMode_ = false;
+  setIdMode_ = 0;
   closeFolder();
   return kept;
 }

@@ -52,8 +52,7 @@ class ReplacingFile {
   int folder_ = -1;  // the target's folder, while the new contents are written beside it
   Name name_ = {};   // the target's name in it
   Name temporary_ = {};
-  mode_t mode_ = 0;  // given to the new file once its data is in, when `givesMode_`
-  bool givesMode_ = false;
+  mode_t setIdMode_ = 0;  // a mode with set-ID bits, given once the data is in, or 0
 };
 
 }  // namespace nalvo
