@@ -164,7 +164,8 @@ TEST(ReplacingFile, FindsRoomForItsNewFileBesideAnyName) {
       {folder.path(), longAccented},
       {deep, std::string(PATH_MAX - 2 - deep.size(), 'e')},
   };
-  for (const auto& [holder, name] : places) {
+  for (const auto& place : places) {
+    const std::string &holder = place.first, &name = place.second;
     const std::string path = holder + "/" + name;
     SCOPED_TRACE(testing::Message()
                  << "a name of " << name.size() << " bytes in a path of " << path.size());
