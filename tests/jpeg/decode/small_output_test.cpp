@@ -6,7 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "nalvo/gallery.h"
+#include "nalvo/nalvo.h"
 #include "nalvo/njpg.h"
+#include "nalvo/transform/rotate.h"
 #include "support/jpeg_fixtures.h"
 #include "support/jpeg_kinds.h"
 #include "support/pictures.h"
@@ -61,8 +64,12 @@ uint32_t pixelBytes(uint32_t colorType) {
 struct Reduction {
   uint32_t width, height;  // the image's
   uint32_t sampleSize;
-  uint32_t outWidth() const { return std::max(width / sampleSize, 1U); }
-  uint32_t outHeight() const { return std::max(height / sampleSize, 1U); }
+  bool rounds = false;  // as the gallery divides, rather than down
+  uint32_t outWidth() const { return side(width); }
+  uint32_t outHeight() const { return side(height); }
+  uint32_t side(uint32_t image) const {
+    return std::max(rounds ? (2 * image + sampleSize) / (2 * sampleSize) : image / sampleSize, 1U);
+  }
 };
 
 // The image pixel that output pixel (x, y) shows. From 1/2 to 1/8 that is the first that it covers.
@@ -75,7 +82,7 @@ struct SourcePixels {
   bool wholePicture;
 
   std::pair<uint32_t, uint32_t> at(uint32_t x, uint32_t y) const {
-    const auto [width, height, asked] = reduction;
+    const auto [width, height, asked, rounds] = reduction;
     uint32_t s = asked;
     while (s > 8 && (std::max(width, height) * 2 + s) / (2 * s) == 0) s /= 2;
     const bool lowerRow = wholePicture && s > 8 && layout.mcuHeight == 8 && layout.mcuWidth == 8;
@@ -116,6 +123,15 @@ Bytes njpgDecode(ByteSpan jpeg, uint32_t colorType, const Reduction& r) {
     return {};
   }
   return pixels;
+}
+
+Bytes galleryDecode(ByteSpan jpeg, uint32_t colorType, const Reduction& r) {
+  DecodeRequest request{};
+  request.sampleSize = static_cast<int32_t>(r.sampleSize);
+  Bytes pixels(outputSize(colorType, r.outWidth(), r.outHeight()), 0xA5);
+  const bool decoded = NxDecodeImage(jpeg.data(), pixels.data(), static_cast<int32_t>(jpeg.size()),
+                                     colorType, &request, 1);
+  return decoded ? pixels : Bytes{};
 }
 
 // The region decoder's road: a kept decoder with its region map.
@@ -187,6 +203,20 @@ TEST(SmallOutput, EveryRoadShowsTheBlocksOfItsScale) {
         // Below 1/8 a picture of two pixels or more each way may be an area resize of 1/8.
         if (sampleSize <= 8 || r.outWidth() == 1 || r.outHeight() == 1) {
           EXPECT_EQ(njpgDecode(jpeg, colorType, r), whole);
+          Bytes pixels(whole->size());
+          ASSERT_EQ(
+              NalvoDecodeBuffer(jpeg.data(), pixels.data(), static_cast<uint32_t>(jpeg.size()),
+                                colorType, static_cast<int32_t>(sampleSize)),
+              1);
+          EXPECT_EQ(pixels, whole);
+        }
+        const Reduction rounded{width, height, sampleSize, true};
+        const bool galleryType =
+            colorType == NALVO_COLOR_RGBA8888 || colorType == NALVO_COLOR_RGB565;
+        if (galleryType &&
+            (sampleSize <= 8 || rounded.outWidth() == 1 || rounded.outHeight() == 1)) {
+          EXPECT_TRUE(showsBlocks(galleryDecode(jpeg, colorType, rounded), colorType, full,
+                                  {rounded, layout, true}));
         }
         // I420 takes its chroma from other pixels of each square of four in bands, and in regions
         // below 1/8, which pick the same blocks as whole pictures only from MCUs 16 pixels wide.
@@ -199,6 +229,26 @@ TEST(SmallOutput, EveryRoadShowsTheBlocksOfItsScale) {
         if (sampleSize <= 8 || (layout.mcuWidth == 16 && sameChroma)) {
           EXPECT_EQ(region, whole);
         }
+      }
+    }
+  }
+}
+
+TEST(SmallOutput, TurnedPicturesShowTheBlocksOfTheirScale) {
+  for (const auto& [layout, width, height, jpeg] : fixtures()) {
+    const Bytes turned = withExifOrientation(jpeg, 6);
+    for (const uint32_t colorType : {NALVO_COLOR_RGB565, NALVO_COLOR_RGBA8888}) {
+      const Bytes full = mustDecode(jpeg, {width, height, colorType});
+      for (const uint32_t sampleSize : kSampleSizes) {
+        const Reduction r{width, height, sampleSize};
+        if (r.outWidth() > 1 && r.outHeight() > 1) continue;
+        SCOPED_TRACE(testing::Message()
+                     << layout.switches << ", " << width << " x " << height << " at 1/"
+                     << sampleSize << " in color type " << colorType);
+        Bytes pixels = mustDecode(turned, {r.outHeight(), r.outWidth(), colorType,
+                                           NALVO_OPTION_EXIF_ROTATE, int32_t(sampleSize)});
+        ASSERT_EQ(nalvo_rotate(pixels.data(), r.outHeight(), r.outWidth(), colorType, 270), 1);
+        EXPECT_TRUE(showsBlocks(pixels, colorType, full, {r, layout, true}));
       }
     }
   }
