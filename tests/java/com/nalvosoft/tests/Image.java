@@ -19,6 +19,8 @@ enum Image {
   JPEG(160, 120, "image/jpeg"),
   ODD_JPEG(101, 75, "image/jpeg"),
   LARGE_JPEG(640, 528, "image/jpeg"),
+  /** One pixel wide at 1/16. */
+  NARROW_JPEG(16, 48, "image/jpeg"),
   PROGRESSIVE(160, 120, "image/jpeg"),
   TURNED_90(160, 120, "image/jpeg"),
   TURNED_180(160, 120, "image/jpeg"),
@@ -102,6 +104,7 @@ enum Image {
       case JPEG:
       case ODD_JPEG:
       case LARGE_JPEG:
+      case NARROW_JPEG:
         return cjpeg("-baseline");
       case PROGRESSIVE:
         return cjpeg("-progressive");
