@@ -7,11 +7,14 @@
  *
  * Files. An encoder that is given a path writes a new file beside it and renames that over the
  * path only once the whole JPEG is on the disk, so a failure leaves what the path held: an old file
- * keeps its bytes, and a missing one stays missing. A replaced file keeps its mode, owner and
- * group; a new one gets the mode that creating it would give. A symbolic link stays, and what it
- * points to is replaced. A path that names no plain file (a device, a pipe), a file with other hard
- * links or one whose owner cannot be kept, and a file in a folder where nothing can be created are
- * written in place, and a failure leaves there what was written.
+ * keeps its bytes, and a missing one stays missing. A replaced file keeps its mode (set-ID bits
+ * included), owner and group; a new one gets the mode that creating it would give. A symbolic link
+ * stays, and the file it points to is replaced, or made there when it is missing. The new file is
+ * made and renamed in the folder where the save began, even if that folder moves meanwhile.
+ * Four kinds of target are written in place, and a failure leaves there what was written: a path
+ * that names no plain file (a device, a pipe), a file with other hard links, a file whose owner
+ * cannot be kept, and a writable file in a folder that refuses new files. Any other failure to make
+ * the new file (no room, no file descriptor, no memory) fails the save with the path as it was.
  */
 #pragma once
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -16,114 +16,192 @@
 namespace nalvo {
 namespace {
 
-using Name = char[PATH_MAX];
+using Name = ReplacingFile::Name;
 
-enum class Target : uint8_t { Missing, Replaceable, Shared, Unsuitable };
+enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Unreachable };
 
 // The new file gets this less the umask, and the folder's default ACL, as fopen would give it.
 constexpr mode_t kNewFileMode = 0666;
+// A file that is to replace another is its owner's alone until it takes the other's mode.
+constexpr mode_t kReplacementMode = 0600;
+// What writing to a file takes away, unless root writes.
+constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
 constexpr int kNameTries = 64;
+// As many as the kernel follows in one path.
+constexpr int kLinkHops = 40;
+// A folder held only to make, rename and remove files in it, which needs no right to read it.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // Tells temporaries of one process apart; O_EXCL settles any clash with another's.
 std::atomic<uint32_t> temporariesMade{0};
 
-bool copyName(const char* path, Name& name) {
-  const size_t length = std::strlen(path);
-  if (length == 0 || length >= sizeof name) return false;
-  std::memcpy(name, path, length + 1);
+// Opens the folder of `path`, all before its last slash, relative to `base`, and copies into
+// `name` what follows the slash. -1 when the folder cannot be opened or the name is empty or too
+// long to be one.
+int openFolderOf(int base, const char* path, Name& name) {
+  const char* slash = std::strrchr(path, '/');
+  const char* last = slash != nullptr ? slash + 1 : path;
+  const size_t length = std::strlen(last);
+  if (length == 0 || length >= sizeof name) return -1;
+  std::memcpy(name, last, length + 1);
+  if (slash == nullptr) return openat(base, ".", kFolderFlags);
+  if (slash == path) return openat(base, "/", kFolderFlags);
+  char folder[PATH_MAX];
+  const auto folderLength = static_cast<size_t>(slash - path);
+  if (folderLength >= sizeof folder) return -1;
+  std::memcpy(folder, path, folderLength);
+  folder[folderLength] = '\0';
+  return openat(base, folder, kFolderFlags);
+}
+
+Target kindOf(int folder, const Name& name, const struct stat& entry) {
+  if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
+  // A file that fopen could not truncate must not be replaced either.
+  const int probe = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (probe < 0) return Target::Unreachable;
+  close(probe);
+  return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
+}
+
+// Follows the links that `name` in `folder` may be, moving both to the entry that writing to the
+// path reaches, which may be missing. `old` receives the status of a file found there.
+Target findTarget(int& folder, Name& name, struct stat& old) {
+  for (int hop = 0; hop <= kLinkHops; ++hop) {
+    struct stat entry {};
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? Target::Missing : Target::Unreachable;
+    }
+    if (!S_ISLNK(entry.st_mode)) {
+      old = entry;
+      return kindOf(folder, name, entry);
+    }
+    char pointsTo[PATH_MAX];
+    const ssize_t length = readlinkat(folder, name, pointsTo, sizeof pointsTo);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof pointsTo)) return Target::Unreachable;
+    pointsTo[length] = '\0';
+    // A relative link counts from the folder that holds it.
+    const int next = openFolderOf(folder, pointsTo, name);
+    close(folder);
+    folder = next;
+    if (folder < 0) return Target::Unreachable;
+  }
+  return Target::Unreachable;
+}
+
+// The most bytes in one name in the folder.
+size_t longestName(int folder) {
+  const long limit = fpathconf(folder, _PC_NAME_MAX);
+  return limit > 0 && limit < NAME_MAX ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
+// Names in `temporary` a hidden file beside `name` that no other save of this process uses: a dot,
+// as much of `name` as fits, cut between UTF-8 characters, and the process and a count.
+bool nameBeside(const Name& name, size_t longest, Name& temporary) {
+  char tag[24];
+  const unsigned number = temporariesMade.fetch_add(1, std::memory_order_relaxed);
+  const int tagLength =
+      std::snprintf(tag, sizeof tag, ".%x-%x", static_cast<unsigned>(getpid()), number);
+  if (tagLength < 0 || static_cast<size_t>(tagLength) >= longest) return false;
+  size_t kept = std::min(std::strlen(name), longest - 1 - static_cast<size_t>(tagLength));
+  while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+  std::snprintf(temporary, sizeof temporary, ".%.*s%s", static_cast<int>(kept), name, tag);
   return true;
 }
 
-// Names in `target` the file that the new contents replace, the one a link points to included.
-Target findTarget(const char* path, Name& target, struct stat& old) {
-  struct stat entry {};
-  if (lstat(path, &entry) != 0) {
-    return errno == ENOENT && copyName(path, target) ? Target::Missing : Target::Unsuitable;
-  }
-  const bool named =
-      S_ISLNK(entry.st_mode) ? realpath(path, target) != nullptr : copyName(path, target);
-  if (!named || stat(target, &old) != 0 || !S_ISREG(old.st_mode)) return Target::Unsuitable;
-  // A file that fopen could not truncate must not be replaced either.
-  const int probe = ::open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (probe < 0) return Target::Unsuitable;
-  close(probe);
-  return old.st_nlink > 1 ? Target::Shared : Target::Replaceable;
-}
-
-// Creates a new file in the folder of `target`, under a hidden name that says whose it is.
-int createBeside(const Name& target, Name& temporary) {
-  const char* slash = std::strrchr(target, '/');
-  const char* name = slash != nullptr ? slash + 1 : target;
-  const int folder = static_cast<int>(name - target);
-  if (*name == '\0') return -1;
+// Creates the file `temporary` beside `name` in `folder`; -1 with errno set when it cannot.
+int createBeside(int folder, const Name& name, mode_t mode, Name& temporary) {
+  const size_t longest = longestName(folder);
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    const unsigned number = temporariesMade.fetch_add(1, std::memory_order_relaxed);
-    const int length = std::snprintf(temporary, sizeof temporary, "%.*s.%s.%x-%x", folder, target,
-                                     name, static_cast<unsigned>(getpid()), number);
-    if (length < 0 || length >= static_cast<int>(sizeof temporary)) return -1;
+    if (!nameBeside(name, longest, temporary)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
     const int file =
-        ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+        openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (file >= 0 || errno != EEXIST) return file;
   }
   return -1;
 }
 
-// Gives a new file the owner, group and mode of the one it replaces. False when the owner or
-// group cannot be kept.
+// Gives a new file the owner, group and mode but the set-ID bits of the one it replaces. False
+// when the owner or group cannot be kept.
 bool takeOver(int file, const struct stat& old) {
   struct stat made {};
   const bool ownerKept =
       fstat(file, &made) == 0 && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
                                   fchown(file, old.st_uid, old.st_gid) == 0);
-  fchmod(file, old.st_mode & 07777);  // Some file systems have no modes.
+  fchmod(file, old.st_mode & 07777 & ~kSetIdBits);  // Some file systems have no modes.
   return ownerKept;
-}
-
-// A stream into a new file beside `target`, which takes over from `old` when there is one, or
-// null with nothing left behind.
-FILE* openBeside(const Name& target, Name& temporary, const struct stat* old, bool mustKeepOwner) {
-  const int file = createBeside(target, temporary);
-  if (file < 0) return nullptr;
-  if (old == nullptr || takeOver(file, *old) || !mustKeepOwner) {
-    if (FILE* stream = fdopen(file, "wb")) return stream;
-  }
-  close(file);
-  unlink(temporary);
-  return nullptr;
 }
 
 }  // namespace
 
+// A stream into a new file beside the target, which is to take over from `old` when there is one,
+// or a failure with nothing left behind.
+ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old) {
+  const int file = createBeside(folder_, name_, old ? kReplacementMode : kNewFileMode, temporary_);
+  if (file < 0) {
+    temporary_[0] = '\0';
+    return errno == EACCES || errno == EPERM ? Start::FolderRefuses : Start::Failed;
+  }
+  const bool ownerKept = old == nullptr || takeOver(file, *old);
+  if (ownerKept) stream_ = fdopen(file, "wb");
+  if (stream_ != nullptr) {
+    const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0;
+    setIdMode_ = (mode & kSetIdBits) != 0 ? mode : 0;
+    return Start::Started;
+  }
+  close(file);
+  unlinkat(folder_, temporary_, 0);
+  temporary_[0] = '\0';
+  return ownerKept ? Start::Failed : Start::OwnerLost;
+}
+
+void ReplacingFile::closeFolder() {
+  if (folder_ >= 0) close(folder_);
+  folder_ = -1;
+}
+
 bool ReplacingFile::open(const char* path, InPlace inPlace) {
   keep(false);
   if (path == nullptr) return false;
-  // Writing in place is the way out where the file is shared or its owner is not ours to give.
-  const bool mayWriteInPlace = inPlace == InPlace::Allowed;
   struct stat old {};
-  const Target target = findTarget(path, target_, old);
-  const bool replaces =
-      target == Target::Replaceable || (target == Target::Shared && !mayWriteInPlace);
-  if (target == Target::Missing || replaces) {
-    stream_ = openBeside(target_, temporary_, replaces ? &old : nullptr, mayWriteInPlace);
-    if (stream_ != nullptr) return true;
-  }
-  temporary_[0] = '\0';
-  if (!mayWriteInPlace) return false;
+  folder_ = openFolderOf(AT_FDCWD, path, name_);
+  const Target target = folder_ < 0 ? Target::Unreachable : findTarget(folder_, name_, old);
+  Start start = Start::Failed;
+  if (target == Target::Missing) start = startBeside(nullptr);
+  if (target == Target::Replaceable) start = startBeside(&old);
+  if (start == Start::Started) return true;
+  closeFolder();
+  // Writing in place is the way out only where the file is shared, its owner is not ours to give,
+  // or its folder takes no new file.
+  const bool onlyInPlace = target == Target::NoPlainFile || target == Target::Shared ||
+                           (target == Target::Replaceable &&
+                            (start == Start::FolderRefuses || start == Start::OwnerLost));
+  if (!onlyInPlace || inPlace == InPlace::Refused) return false;
   stream_ = NALVODRUV_OsFopen(path, "wb");
   return stream_ != nullptr;
 }
 
 bool ReplacingFile::keep(bool whole) {
   FILE* stream = std::exchange(stream_, nullptr);
-  if (stream == nullptr) return false;
+  if (stream == nullptr) {
+    closeFolder();
+    return false;
+  }
   if (temporary_[0] == '\0') return NALVODRUV_OsFclose(stream) == 0 && whole;
   // Only what is on the disk may take the old file's place, or a crash could leave an empty file
   // under the name.
-  bool kept = whole && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+  bool kept = whole && std::fflush(stream) == 0;
+  // Writing took any set-ID bits away, so they come after the data.
+  if (kept && setIdMode_ != 0) fchmod(fileno(stream), setIdMode_);
+  kept = kept && fsync(fileno(stream)) == 0;
   kept = NALVODRUV_OsFclose(stream) == 0 && kept;
-  kept = kept && std::rename(temporary_, target_) == 0;
-  if (!kept) unlink(temporary_);
+  kept = kept && renameat(folder_, temporary_, folder_, name_) == 0;
+  if (!kept) unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
+  setIdMode_ = 0;
+  closeFolder();
   return kept;
 }
 

@@ -1,6 +1,8 @@
 // Saving a file so that a save which fails leaves whatever the path held.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +11,15 @@ namespace nalvo {
 
 // The new contents of a file, written beside it and renamed over it only once they are whole and
 // on the disk: after a failure an old file keeps its bytes and a missing one stays missing. A new
-// file gets the mode that creating it directly would give; a replaced one keeps its mode, owner
-// and group. A symbolic link keeps pointing where it did, and what it points to is replaced.
+// file gets the mode that creating it directly would give; a replaced one keeps its mode (set-ID
+// bits included), owner and group. A symbolic link keeps pointing where it did, and what it points
+// to is replaced, or made there when it is missing. The folder stays open from open() to keep(),
+// so the new file is made, renamed and removed where the save began, wherever that folder moves.
 //
 // Where that cannot be done the target itself is written, as fopen(path, "wb") does, and a
 // failure then leaves what was written: a target that is no plain file (a device, a pipe), one
-// that other hard links share, one whose owner could not be kept, and one in a folder where
-// nothing can be created.
+// that other hard links share, one whose owner could not be kept, and one in a folder that
+// refuses new files. Any other failure to make the new file fails the save.
 class ReplacingFile {
  public:
   enum class InPlace : uint8_t { Allowed, Refused };
@@ -25,8 +29,8 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // False where fopen(path, "wb") would fail too, or where only writing in place is left and
-  // `inPlace` refuses it.
+  // False where fopen(path, "wb") would fail too, where the new file cannot be made, or where
+  // only writing in place is left and `inPlace` refuses it.
   [[nodiscard]] bool open(const char* path, InPlace inPlace = InPlace::Allowed);
 
   // Where the new contents go, until keep().
@@ -36,10 +40,19 @@ class ReplacingFile {
   // dropped. True when the target now holds them.
   bool keep(bool whole);
 
+  using Name = char[NAME_MAX + 1];
+
  private:
+  enum class Start : uint8_t { Started, FolderRefuses, OwnerLost, Failed };
+
+  Start startBeside(const struct stat* old);
+  void closeFolder();
+
   FILE* stream_ = nullptr;
-  char target_[PATH_MAX] = {};
-  char temporary_[PATH_MAX] = {};  // empty while the target itself is written
+  int folder_ = -1;  // the target's folder, while the new contents are written beside it
+  Name name_ = {};   // the target's name in it
+  Name temporary_ = {};
+  mode_t setIdMode_ = 0;  // a mode with set-ID bits, given once the data is in, or 0
 };
 
 }  // namespace nalvo

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "support/file_failure.h"
 #include "support/files.h"
 
 namespace nalvo::test {
@@ -77,11 +79,42 @@ TEST(ReplacingFile, ReplacesWhatALinkPointsTo) {
   EXPECT_EQ(readFile(there.path("real.jpg")), kNew);
   EXPECT_THAT(here.names(), ElementsAre("link.jpg"));
   EXPECT_THAT(there.names(), ElementsAre("real.jpg"));
+}
 
-  // A link to nothing yet is followed as fopen would follow it.
-  ASSERT_EQ(symlink(there.path("new.jpg").c_str(), here.path("ahead.jpg").c_str()), 0);
-  ASSERT_TRUE(save(here.path("ahead.jpg"), true));
-  EXPECT_EQ(readFile(there.path("new.jpg")), kNew);
+// The new file is made beside the path that the last link names, and takes that name when whole.
+TEST(ReplacingFile, MakesWhatALinkToNothingNamesOnlyWhenWhole) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> links;  // name in `here`, what it names
+    std::string made;                                        // the file that the save makes
+  };
+  const TempFolder here, there;
+  const Case cases[] = {
+      {"into another folder", {{"link.jpg", there.path("new.jpg")}}, there.path("new.jpg")},
+      {"relative to the link's folder", {{"link.jpg", "sub/new.jpg"}}, here.path("sub/new.jpg")},
+      {"through a second link",
+       {{"link.jpg", "second.jpg"}, {"second.jpg", there.path("new.jpg")}},
+       there.path("new.jpg")},
+  };
+  ASSERT_EQ(mkdir(here.path("sub").c_str(), 0700), 0);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    for (const auto& [name, target] : test.links) {
+      ASSERT_EQ(symlink(target.c_str(), here.path(name).c_str()), 0);
+    }
+    const std::vector<std::string> names = here.names();
+    ASSERT_TRUE(save(here.path("link.jpg"), false));
+    EXPECT_EQ(here.names(), names);
+    EXPECT_THAT(there.names(), testing::IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(here.path("sub")));
+    EXPECT_EQ(contentsOf(test.made), std::nullopt);
+    ASSERT_TRUE(save(here.path("link.jpg"), true));
+    EXPECT_EQ(readFile(test.made), kNew);
+    EXPECT_TRUE(S_ISLNK(statusOf(here.path("link.jpg")).st_mode));
+    EXPECT_EQ(here.names(), names);
+    for (const auto& [name, target] : test.links) unlink(here.path(name).c_str());
+    unlink(test.made.c_str());
+  }
 }
 
 TEST(ReplacingFile, WritesDevicesPipesAndSharedFilesInPlace) {
@@ -104,11 +137,115 @@ TEST(ReplacingFile, WritesDevicesPipesAndSharedFilesInPlace) {
   EXPECT_EQ(readFile(folder.path("two.jpg")), kNew);
   EXPECT_THAT(folder.names(), ElementsAre("one.jpg", "pipe", "two.jpg"));
 
-  // Where writing in place is refused, they are replaced all the same.
-  ASSERT_TRUE(save(folder.path("one.jpg"), false, ReplacingFile::InPlace::Refused));
-  ASSERT_TRUE(save(folder.path("two.jpg"), true, ReplacingFile::InPlace::Refused));
-  EXPECT_EQ(statusOf(folder.path("two.jpg")).st_nlink, 1);
+  // Where writing in place is refused, they are left as they are, and still one file.
+  writeFile(folder.path("one.jpg"), kOld);
+  EXPECT_FALSE(save(folder.path("two.jpg"), true, ReplacingFile::InPlace::Refused));
+  EXPECT_EQ(statusOf(folder.path("two.jpg")).st_nlink, 2);
+  EXPECT_EQ(readFile(folder.path("two.jpg")), kOld);
   EXPECT_THAT(folder.names(), ElementsAre("one.jpg", "pipe", "two.jpg"));
+}
+
+// Names as long as a folder takes, and paths as long as the system takes.
+TEST(ReplacingFile, FindsRoomForItsNewFileBesideAnyName) {
+  const std::string accented = "\xc3\xa9";  // two bytes, which a cut must not split
+  std::string longAccented;
+  while (longAccented.size() + accented.size() <= NAME_MAX) longAccented += accented;
+  longAccented += "x";
+  const TempFolder folder, deepFolder;
+  std::string deep = deepFolder.path();
+  while (PATH_MAX - 2 - deep.size() > 250) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::pair<std::string, std::string> places[] = {
+      {folder.path(), std::string(236, 'a')},
+      {folder.path(), std::string(250, 'b')},
+      {folder.path(), std::string(NAME_MAX, 'c')},
+      {folder.path(), longAccented},
+      {deep, std::string(PATH_MAX - 2 - deep.size(), 'e')},
+  };
+  for (const auto& place : places) {
+    const std::string &holder = place.first, &name = place.second;
+    const std::string path = holder + "/" + name;
+    SCOPED_TRACE(testing::Message()
+                 << "a name of " << name.size() << " bytes in a path of " << path.size());
+    ASSERT_LT(path.size(), PATH_MAX);
+    for (const bool exists : {false, true}) {
+      if (exists) writeFile(path, kOld);
+      const auto holds = [&] { return std::filesystem::directory_iterator(holder)->path(); };
+      ASSERT_TRUE(save(path, false));
+      EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
+      EXPECT_TRUE(exists ? holds() == path : std::filesystem::is_empty(holder));
+      ASSERT_TRUE(save(path, true));
+      EXPECT_EQ(contentsOf(path), kNew);
+      EXPECT_EQ(holds(), path);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(holder), {}), 1);
+      unlink(path.c_str());
+    }
+  }
+}
+
+// Only a folder that refuses new files leaves writing in place; any other failure to make or open
+// the new file fails the save, and leaves the path as it was.
+TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
+  for (const NewFileFailure& failure : kNewFileFailures) {
+    for (const bool exists : {false, true}) {
+      SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new"));
+      const TempFolder folder;
+      const std::string path = folder.path("a.jpg");
+      if (exists) writeFile(path, kOld);
+      failure.armed = failure.error;
+      EXPECT_FALSE(save(path, true));
+      EXPECT_EQ(failure.armed, 0);
+      EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
+      EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
+    }
+  }
+
+  const TempFolder folder;
+  const std::string path = folder.path("a.jpg");
+  writeFile(path, kOld);
+  const ino_t before = statusOf(path).st_ino;
+  nextExclusiveCreationFails = EACCES;
+  ASSERT_TRUE(save(path, true));
+  EXPECT_EQ(readFile(path), kNew);
+  EXPECT_EQ(statusOf(path).st_ino, before);
+  nextExclusiveCreationFails = EACCES;
+  EXPECT_FALSE(save(path, true, ReplacingFile::InPlace::Refused));
+  unlink(path.c_str());
+  nextExclusiveCreationFails = EACCES;
+  EXPECT_FALSE(save(path, true));
+  EXPECT_THAT(folder.names(), testing::IsEmpty());
+}
+
+// The new file is made, renamed and removed in the folder where the save began.
+TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
+  for (const bool moveFolder : {true, false}) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (moveFolder ? "folder renamed" : "working folder changed")
+                                      << (whole ? ", whole" : ", dropped"));
+      const TempFolder top, elsewhere;
+      ASSERT_EQ(mkdir(top.path("album").c_str(), 0700), 0);
+      writeFile(top.path("album/a.jpg"), kOld);
+      const std::filesystem::path usual = std::filesystem::current_path();
+      std::filesystem::current_path(top.path());
+      ReplacingFile file;
+      ASSERT_TRUE(file.open("album/a.jpg"));
+      ASSERT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
+      if (moveFolder) {
+        ASSERT_EQ(rename(top.path("album").c_str(), top.path("moved").c_str()), 0);
+      } else {
+        std::filesystem::current_path(elsewhere.path());
+      }
+      EXPECT_EQ(file.keep(whole), whole);
+      std::filesystem::current_path(usual);
+      const std::string folder = top.path(moveFolder ? "moved" : "album");
+      EXPECT_EQ(readFile(folder + "/a.jpg"), whole ? kNew : kOld);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+      EXPECT_THAT(top.names(), ElementsAre(moveFolder ? "moved" : "album"));
+      EXPECT_THAT(elsewhere.names(), testing::IsEmpty());
+    }
+  }
 }
 
 constexpr uid_t kNobody = 65534;
@@ -139,12 +276,22 @@ bool fileThatCannotBeWritten(const TempFolder& folder) {
   return !save(path, true) && readFile(path) == kOld && folder.names().size() == 1;
 }
 
-// The file of another, which anyone may write.
+// The file of another, which anyone may write: it is written in place, or not at all.
 bool fileOfAnother(const TempFolder& folder) {
   const std::string path = folder.path("theirs.jpg");
   const ino_t before = statusOf(path).st_ino;
-  return save(path, true) && readFile(path) == kNew && statusOf(path).st_ino == before &&
-         statusOf(path).st_uid == 0 && folder.names().size() == 1;
+  return !save(path, true, ReplacingFile::InPlace::Refused) && readFile(path) == kOld &&
+         folder.names().size() == 1 && save(path, true) && readFile(path) == kNew &&
+         statusOf(path).st_ino == before && statusOf(path).st_uid == 0 &&
+         folder.names().size() == 1;
+}
+
+// Writing to a file takes its set-ID bits away, unless root writes.
+bool setIdBitsStay(const TempFolder& folder) {
+  const std::string path = folder.path("tool");
+  writeFile(path, kOld);
+  return chmod(path.c_str(), 06755) == 0 && save(path, true) && readFile(path) == kNew &&
+         (statusOf(path).st_mode & 07777) == 06755 && folder.names().size() == 1;
 }
 
 TEST(ReplacingFileDeathTest, FollowsThePermissionsThatWritingInPlaceWould) {
@@ -170,6 +317,11 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerOrWritesInPlace) {
   writeFile(folder.path("theirs.jpg"), kOld);
   chmod(folder.path("theirs.jpg").c_str(), 0666);
   EXPECT_EXIT(std::_Exit(asNobody(folder, fileOfAnother)), testing::ExitedWithCode(0), "");
+}
+
+TEST(ReplacingFileDeathTest, KeepsTheSetIdBits) {
+  const TempFolder folder;
+  EXPECT_EXIT(std::_Exit(asNobody(folder, setIdBitsStay)), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "jpeg/setup/plan_output.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "jpeg/reconstruct/row_sink.h"
 #include "jpeg/reconstruct/sampling.h"
@@ -105,16 +106,39 @@ Size fittedSize(const OutputRequest& request, Size target, Size image) {
   return covers && !fitsInside(size, image) ? image : size;
 }
 
+// One side of the output, and of the image.
+struct Side {
+  uint32_t wanted, available;
+};
+
+// The strongest reduction whose rounded side still holds the pixels wanted.
+uint32_t indexFor(Side side) {
+  uint32_t index = Scale::kSmallest;
+  while (index > Scale::kFull && side.wanted > roundedQuotient(side.available, 1U << index)) {
+    --index;
+  }
+  return index;
+}
+
 // The strongest reduction that leaves enough pixels on the less reduced axis.
-uint32_t sufficientIndex(Size output, Size image) {
+uint32_t sufficientIndex(Size output, Size image, uint32_t sampleSize) {
   if (fitsInside(image, output)) return Scale::kFull;  // a side of 1 would round up to its half
   const bool heightDecides =
       uint64_t{output.width} * image.height < uint64_t{output.height} * image.width;
-  const uint32_t wanted = heightDecides ? output.height : output.width;
-  const uint32_t available = heightDecides ? image.height : image.width;
-  uint32_t index = Scale::kSmallest;
-  while (index > Scale::kFull && wanted > roundedQuotient(available, 1U << index)) --index;
-  return index;
+  const Side width{output.width, image.width};
+  const Side height{output.height, image.height};
+  const Side deciding = heightDecides ? height : width;
+  const Side other = heightDecides ? width : height;
+  if (deciding.wanted > 1) return indexFor(deciding);
+
+  // A side of one pixel holds at every reduction, rounded up from as little as half a scaled pixel,
+  // so the other side decides how far the picture may shrink.
+  if (other.wanted > 1) return indexFor(other);
+  // When that is one pixel too, the blocks that are picked for it must lie in the picture, unless
+  // the sample size asks for that reduction all the same.
+  const uint32_t filled = std::bit_width(other.available) - 1;
+  const uint32_t asked = sampleSize == 0 ? 0 : std::bit_width(sampleSize) - 1;
+  return std::min(indexFor(other), std::max({uint32_t{Scale::kEighth}, filled, asked}));
 }
 
 Scale coarsened(uint32_t index, DecMode mode) {
@@ -131,7 +155,8 @@ Scale coarsened(uint32_t index, DecMode mode) {
 }
 
 Scale chooseScale(const OutputRequest& request, const Frame& frame, Size output) {
-  Scale scale = coarsened(sufficientIndex(output, {frame.width, frame.height}), request.mode);
+  Scale scale = coarsened(sufficientIndex(output, {frame.width, frame.height}, request.sampleSize),
+                          request.mode);
   if (frame.isProgressive() && scale.isThreeEighths()) return {Scale::kHalf};
   // Only the plain sequential decoders of up to three components pick blocks.
   const bool everyBlock =

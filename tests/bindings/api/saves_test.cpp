@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -12,6 +14,7 @@
 #include "nalvo/image_util.h"
 #include "support/allocation_failure.h"
 #include "support/encode_fixtures.h"
+#include "support/file_failure.h"
 
 namespace nalvo::test {
 namespace {
@@ -81,31 +84,82 @@ struct Inputs {
   }
 };
 
-// A folder that holds an old picture, or nothing, where a save is to write "picture.jpg".
+// Where a save is to write: a name in a fresh folder, maybe deep in folders of its own or a link
+// to a missing "real.jpg" beside it.
+struct Corner {
+  const char* label;
+  std::string name = "picture.jpg";
+  bool nearPathMax = false;  // the path then has PATH_MAX - 1 bytes, whatever the name says
+  bool throughMissingLink = false;
+};
+
+const Corner kCorners[] = {
+    {"a name of 250 bytes", std::string(246, 'p') + ".jpg"},
+    {"a name of 255 bytes", std::string(251, 'p') + ".jpg"},
+    {"a path of PATH_MAX - 1 bytes", "", true},
+    {"a link to nothing", "picture.jpg", false, true},
+};
+
+// A folder that holds an old picture, or nothing, where a save is to write.
 struct Target {
   TempFolder folder;
-  std::string path = folder.path("picture.jpg");
+  std::string holder = folder.path();  // the folder of the path
+  std::string name, path;
+  std::string file;  // what the save writes: the path, or what its link names
+  bool throughLink;
 
-  explicit Target(bool exists) {
+  explicit Target(bool exists, const Corner& corner = {"plain"})
+      : name(corner.name), throughLink(corner.throughMissingLink) {
+    if (corner.nearPathMax) {
+      while (PATH_MAX - 2 - holder.size() > 250) {
+        holder += "/" + std::string(200, 'd');
+        mkdir(holder.c_str(), 0700);
+      }
+      name = std::string(PATH_MAX - 2 - holder.size(), 'p');
+    }
+    path = holder + "/" + name;
+    file = throughLink ? holder + "/real.jpg" : path;
+    if (throughLink) symlink("real.jpg", path.c_str());
     if (!exists) return;
-    writeFile(path, kOldBytes);
-    chmod(path.c_str(), kOldMode);
+    writeFile(file, kOldBytes);
+    chmod(file.c_str(), kOldMode);
   }
 
   const char* c_str() const { return path.c_str(); }
 
+  // The sorted names in the folder of the path.
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(holder)) {
+      names.push_back(entry.path().filename());
+    }
+    std::ranges::sort(names);
+    return names;
+  }
+
+  // What the folder must hold, with or without the file that the save writes.
+  std::vector<std::string> namesWith(bool file) const {
+    if (!throughLink) return file ? std::vector{name} : std::vector<std::string>{};
+    return file ? std::vector<std::string>{name, "real.jpg"} : std::vector{name};
+  }
+
+  testing::AssertionResult holdsJust(bool file) const {
+    if (names() != namesWith(file)) return testing::AssertionFailure() << "other files appeared";
+    std::error_code noLink;
+    if (throughLink && std::filesystem::read_symlink(path, noLink) != "real.jpg") {
+      return testing::AssertionFailure() << "the link changed";
+    }
+    return testing::AssertionSuccess();
+  }
+
   // What a save that failed must leave.
   testing::AssertionResult isAsItWas(bool existed) const {
+    if (const auto just = holdsJust(existed); !just || !existed) return just;
     struct stat status {};
-    const bool exists = stat(path.c_str(), &status) == 0;
-    if (!existed) {
-      return exists || !folder.names().empty() ? testing::AssertionFailure() << "a file appeared"
-                                               : testing::AssertionSuccess();
+    if (stat(file.c_str(), &status) != 0 || (status.st_mode & 07777) != kOldMode) {
+      return testing::AssertionFailure() << "the old file lost its mode";
     }
-    if (!exists || (status.st_mode & 07777) != kOldMode || folder.names().size() != 1) {
-      return testing::AssertionFailure() << "the old file is gone, or another appeared";
-    }
-    return bytesMatch(readFile(path), kOldBytes);
+    return bytesMatch(readFile(file), kOldBytes);
   }
 };
 
@@ -133,7 +187,7 @@ TEST(Saves, WriteWhatTheSaveInMemoryGivesAndNothingElse) {
       const Target target(exists);
       ASSERT_EQ(save.toFile(target.c_str()), 1);
       EXPECT_TRUE(bytesMatch(readFile(target.path), expected));
-      EXPECT_THAT(target.folder.names(), testing::ElementsAre("picture.jpg"));
+      EXPECT_TRUE(target.holdsJust(true));
       struct stat status {};
       stat(target.c_str(), &status);
       const mode_t mask = umask(0);
@@ -194,6 +248,86 @@ TEST(Saves, ACropOfASourceCutShortLeavesThePathAsItWas) {
     EXPECT_EQ(NxCropEncoder(cut.c_str(), target.c_str(), 0, kWidth, 48, kHeight), 0);
     EXPECT_TRUE(target.isAsItWas(exists));
   }
+}
+
+// Long names and paths, and links to nothing, are saved beside their targets like any other.
+TEST(Saves, InTheCornersWriteWholeOrLeaveThePathAsItWas) {
+  Inputs inputs;
+  const Bytes whole = makeJpeg(kWidth, kHeight);
+  const TempFile cut(ByteSpan(whole).first(whole.size() / 2));
+  for (const Corner& corner : kCorners) {
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(testing::Message() << corner.label << (exists ? ", over a file" : ", new"));
+      const Target target(exists, corner);
+      ASSERT_LT(target.path.size(), PATH_MAX);
+      EXPECT_EQ(NxCropEncoder(cut.c_str(), target.c_str(), 0, kWidth, 48, kHeight), 0);
+      EXPECT_TRUE(target.isAsItWas(exists));
+    }
+    for (const Save& save : inputs.saves()) {
+      const Bytes expected = save.inMemory();
+      for (const bool exists : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << save.name << ", " << corner.label << (exists ? ", over a file" : ", new"));
+        const Target failing(exists, corner);
+        EXPECT_EQ(onAFullDisk(1000, [&] { return save.toFile(failing.c_str()); }), 0);
+        EXPECT_TRUE(failing.isAsItWas(exists));
+        const Target target(exists, corner);
+        ASSERT_EQ(save.toFile(target.c_str()), 1);
+        EXPECT_TRUE(bytesMatch(readFile(target.file), expected));
+        EXPECT_TRUE(target.holdsJust(true));
+      }
+    }
+  }
+}
+
+TEST(Saves, ANewFileThatCannotBeMadeLeavesThePathAsItWas) {
+  Inputs inputs;
+  for (const Save& save : inputs.saves()) {
+    for (const NewFileFailure& failure : kNewFileFailures) {
+      for (const bool exists : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << save.name << ", " << failure.label << (exists ? ", over a file" : ", new"));
+        const Target target(exists);
+        failure.armed = failure.error;
+        EXPECT_EQ(save.toFile(target.c_str()), 0);
+        EXPECT_EQ(failure.armed.exchange(0), 0) << "the save never made a new file";
+        EXPECT_TRUE(target.isAsItWas(exists));
+      }
+    }
+  }
+}
+
+constexpr uid_t kNobody = 65534;
+
+// A crop onto its own input that could be saved only in place fails, and leaves the file.
+TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const TempFolder folder;
+  const std::string one = folder.path("one.jpg"), two = folder.path("two.jpg");
+  writeFile(one, jpeg);
+  ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+  for (const std::string& onto : {one, two}) {
+    EXPECT_EQ(NxCropEncoder(one.c_str(), onto.c_str(), 20, 100, 17, 70), 0) << onto;
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(one.c_str(), &status), 0);
+  EXPECT_EQ(status.st_nlink, 2);
+  EXPECT_TRUE(bytesMatch(readFile(two), jpeg));
+  unlink(two.c_str());
+
+  // Another's file, which anyone may write, in a folder of ours.
+  if (getuid() != 0) GTEST_SKIP() << "only root can make a file of another";
+  chmod(one.c_str(), 0666);
+  ASSERT_EQ(chown(folder.path().c_str(), kNobody, kNobody), 0);
+  const auto asNobody = [&] {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+    return NxCropEncoder(one.c_str(), one.c_str(), 20, 100, 17, 70) == 0 && readFile(one) == jpeg &&
+                   folder.names() == std::vector<std::string>{"one.jpg"}
+               ? 0
+               : 1;
+  };
+  EXPECT_EXIT(std::_Exit(asNobody()), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(NxCropEncoder(one.c_str(), one.c_str(), 20, 100, 17, 70), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import static com.nalvosoft.tests.Image.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import android.graphics.Bitmap;
+import com.nalvosoft.images.NalvoBitmapRegionDecoderNative;
 import com.nalvosoft.images.NxBitmapFactory.Options;
 import java.nio.ByteBuffer;
 import org.junit.jupiter.api.Test;
@@ -45,6 +46,18 @@ class FactoryDecodeTest extends Harness {
     assertArrayEquals(expected, pixels(ofArray));
     assertEquals(0,
         nativeDecodeFileToBuffer(image.path(), buffer(expected.length - 1), options(colorType, 1)));
+  }
+
+  @Test
+  void aPictureOnePixelWideHasTheBlocksOfItsScale() {
+    // The region decoder takes its blocks at 1/8 and steps over every other one.
+    long handle = RegionDecoderTest.open(NARROW_JPEG, true, 1);
+    byte[] expected =
+        pixels(NalvoBitmapRegionDecoderNative.nativeDoDecodeRegion2(handle, 0, 0, 1, 3, 0, 16));
+    assertEquals(1, NalvoBitmapRegionDecoderNative.nativeClean(handle));
+    Bitmap bitmap = nativeDecodeFile(NARROW_JPEG.path(), options(RGBA, 16));
+    assertSize(1, 3, bitmap);
+    assertArrayEquals(expected, pixels(bitmap));
   }
 
   static Options oriented(int colorType) {

@@ -21,6 +21,8 @@ enum Image {
   LARGE_JPEG(640, 528, "image/jpeg"),
   /** Long enough to decode that an end comes well before the decode could finish. */
   HUGE_JPEG(2400, 1600, "image/jpeg"),
+  /** One pixel wide at 1/16. */
+  NARROW_JPEG(16, 48, "image/jpeg"),
   PROGRESSIVE(160, 120, "image/jpeg"),
   TURNED_90(160, 120, "image/jpeg"),
   TURNED_180(160, 120, "image/jpeg"),
@@ -106,6 +108,7 @@ enum Image {
       case ODD_JPEG:
       case LARGE_JPEG:
       case HUGE_JPEG:
+      case NARROW_JPEG:
         return cjpeg("-baseline");
       case PROGRESSIVE:
         return cjpeg("-progressive");

@@ -1,0 +1,37 @@
+// Makes the library's next new file, or its next stream over a file, fail to open.
+#pragma once
+
+#include <atomic>
+#include <cerrno>
+
+namespace nalvo::test {
+
+// The errno with which the next open that creates a file exclusively (O_CREAT | O_EXCL) fails, on
+// any thread; 0 when it is to succeed. The failure clears it.
+inline std::atomic<int> nextExclusiveCreationFails{0};
+
+// The same for the next fdopen.
+inline std::atomic<int> nextStreamFails{0};
+
+// Takes the failure that `armed` holds, if any.
+inline int takeFailure(std::atomic<int>& armed) {
+  return armed.load(std::memory_order_relaxed) != 0 ? armed.exchange(0) : 0;
+}
+
+// Ways to fail in making a new file, beside the folder's refusal, and how to bring each about.
+struct NewFileFailure {
+  const char* label;
+  std::atomic<int>& armed;
+  int error;
+};
+
+inline const NewFileFailure kNewFileFailures[] = {
+    {"a name too long", nextExclusiveCreationFails, ENAMETOOLONG},
+    {"no inode left", nextExclusiveCreationFails, ENOSPC},
+    {"no quota left", nextExclusiveCreationFails, EDQUOT},
+    {"no file descriptor", nextExclusiveCreationFails, EMFILE},
+    {"no file descriptor in the system", nextExclusiveCreationFails, ENFILE},
+    {"no memory for its stream", nextStreamFails, ENOMEM},
+};
+
+}  // namespace nalvo::test
