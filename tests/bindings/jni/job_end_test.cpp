@@ -7,6 +7,7 @@
 #include <latch>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "bindings/jni/job_handles.h"
 #include "nalvo/jpeg_decode.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kWidth = 2400, kHeight = 1600;
 struct Round {
   int result = -1;
   bool ended = false;
-  bool late = false;  // the decode had returned before the end began
+  bool late = false;  // the decode returned before the end began
   size_t writtenPixels = 0;
 };
 
@@ -39,20 +40,20 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
   Bytes pixels(size_t{kWidth} * kHeight * 4, 0);  // an alpha of 0 is a pixel not written
   Round round;
   std::latch start(2);
-  std::atomic<bool> returned{false};
+  std::atomic<bool> endBegun{false};
   {
     std::jthread ender([&] {
       start.arrive_and_wait();
       if (delay) std::this_thread::sleep_for(*delay);
-      round.late = returned.load();
+      endBegun.store(true);
       round.ended = endJob(nullptr, toJava(job));
     });
     const JobUse held = useJob(toJava(job));
     start.arrive_and_wait();
-    while (!delay && loadRelaxed(job->ending) == 0) std::this_thread::yield();
+    while (!delay && !isCancelled(*job)) std::this_thread::yield();
     round.result = parallel ? NALVODRUV_PDecodeJPEG(job, pixels.data(), kWidth, kHeight, 1)
                             : NALVODRUV_DecodeJPEG(job, pixels.data(), kWidth, kHeight);
-    returned.store(true);
+    round.late = !endBegun.load();
   }
   for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) round.writtenPixels += pixels[alpha];
   round.writtenPixels /= 255;
@@ -64,20 +65,24 @@ class EarlyEnd : public testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(OnOneThreadAndInParallel, EarlyEnd, testing::Bool());
 
 // However early it comes, the end stops the decode, which fails. A round whose end a loaded machine
-// delayed until the decode had returned shows nothing.
+// delayed until the decode had returned shows nothing, and one whose end began just before the
+// decode's last look at the job may rightly succeed; an end lost at the decode's start made most
+// rounds succeed.
 TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
+  constexpr int kExcusedRounds = 2;
   const Bytes file = makeJpeg(kWidth, kHeight);
   const Round first = endEarly(file, GetParam(), std::nullopt);
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(first.ended);
   EXPECT_EQ(first.writtenPixels, 0U) << "the end waited for the decode";
+  std::vector<int> succeeded;
   for (int delay = 0; delay <= 400; delay += 10) {
     const Round round = endEarly(file, GetParam(), microseconds(delay));
     EXPECT_TRUE(round.ended) << delay << " µs";
-    if (!round.late) {
-      EXPECT_EQ(round.result, 0) << delay << " µs";
-    }
+    if (!round.late && round.result != 0) succeeded.push_back(delay);
   }
+  EXPECT_LE(succeeded.size(), size_t{kExcusedRounds})
+      << "decodes ended early that succeeded, by µs: " << testing::PrintToString(succeeded);
 }
 
 // A plain cancel is not an end: one that comes before a decode starts is forgotten by that start.

@@ -173,12 +173,12 @@ static int writtenPixels(Bitmap bitmap) {
 /**
  * Runs `decode` here while another thread runs `end` once `delayNanos` have passed since both
  * began, and gives what each returned, and 1 when a loaded machine held the end back until the
- * decode had returned.
+ * decode had returned (0 when the end had at least begun).
  */
 static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNanos)
     throws InterruptedException {
   CountDownLatch start = new CountDownLatch(2);
-  AtomicBoolean returned = new AtomicBoolean();
+  AtomicBoolean endBegun = new AtomicBoolean();
   int[] results = new int[3];
   Thread ender = new Thread(() -> {
     start.countDown();
@@ -190,23 +190,28 @@ static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNano
     for (long begun = System.nanoTime(); System.nanoTime() - begun < delayNanos;) {
       Thread.onSpinWait();
     }
-    results[2] = returned.get() ? 1 : 0;
+    endBegun.set(true);
     results[1] = end.getAsInt();
   });
   ender.start();
   start.countDown();
   start.await();
   results[0] = decode.getAsInt();
-  returned.set(true);
+  results[2] = endBegun.get() ? 0 : 1;
   ender.join();
   return results;
 }
 
-/** However early it comes, an end stops the whole decode of a decode handle, which fails. */
+/**
+ * However early it comes, an end stops the whole decode of a decode handle, which fails. A round
+ * whose end began just before the decode's last look at its job may rightly succeed; an end lost
+ * at the decode's start made most rounds succeed.
+ */
 @ParameterizedTest
 @ValueSource(booleans = {true, false})
 void earlyEndsOfFactoryHandles(boolean parallel) throws InterruptedException {
   Image image = HUGE_JPEG;
+  List<Integer> succeeded = new ArrayList<>();
   for (int delay = 0; delay <= 400; delay += 20) {
     long handle = handle(image);
     Bitmap out = bitmap(image.width, image.height);
@@ -215,11 +220,16 @@ void earlyEndsOfFactoryHandles(boolean parallel) throws InterruptedException {
             ? NalvoBitmapFactory.nativeDecodeJPEG(handle, out, image.width, image.height, 1)
             : NalvoBitmapFactory.DecodeJPEGFromFile(handle, out, image.width, image.height, 0),
         () -> NalvoBitmapRegionDecoderNative.nativeClean(handle), delay * 1000L);
+    assertEquals(1, results[1], delay + " µs");
     if (results[2] == 1)
       continue;
-    assertInts(results, 0, 1, 0);
+    if (results[0] != 0) {
+      succeeded.add(delay);
+      continue;
+    }
     assertTrue(writtenPixels(out) < image.width * image.height, delay + " µs");
   }
+  assertTrue(succeeded.size() <= 2, "decodes ended early that succeeded, by µs: " + succeeded);
 }
 
 /** An end that comes while a large PNG tile decodes stops it within a few rows. */
