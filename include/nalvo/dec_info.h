@@ -152,6 +152,9 @@ struct DecInfo {
   DecParallel parallel;
   DecFormatState format;
   DecAttachments attached;
+  /** Set for good once whoever holds the job ends it. Unlike cancelState, which a decode's start
+   * may clear, it stops every decode of the job from then on. */
+  uint32_t ending;
 };
 
 /** Makes a job over a source opened as by NALVODRUV_Open_IO. Null, with gNALVODRUV_Error set, on

@@ -66,6 +66,11 @@ void nalvo::cancelJob(DecInfo& job) {
   }
 }
 
+void nalvo::stopJobForGood(DecInfo& job) {
+  storeRelaxed(job.ending, 1U);
+  cancelJob(job);
+}
+
 void nalvo::adoptChild(DecInfo& parent, DecInfo& child) {
   DecFamily& family = parent.family;
   const MutexLock lock(family.mutex);

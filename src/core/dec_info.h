@@ -47,7 +47,9 @@ inline Fit fitOf(const DecInfo& job) {
   return fit <= Fit::Crop || fit == Fit::Stretch ? fit : Fit::Centered;
 }
 
-inline bool isCancelled(const DecInfo& job) { return loadRelaxed(job.cancelState) != 0; }
+inline bool isCancelled(const DecInfo& job) {
+  return loadRelaxed(job.cancelState) != 0 || loadRelaxed(job.ending) != 0;
+}
 
 // A job may keep a JPEG decoder, whose type is known only above this folder. Whoever stores one
 // stores the function that releases it too.
@@ -57,6 +59,10 @@ inline void releaseKeptDecoder(DecInfo& job) {
 
 // Cancels a job and its children. Safe from any thread while the job lives.
 void cancelJob(DecInfo& job);
+
+// For whoever ends a job that others may be decoding: cancels it as cancelJob() does, and marks it
+// so that its decodes stop however early they are, the ones that have yet to start included.
+void stopJobForGood(DecInfo& job);
 
 // Links `child` to `parent` and enters it among the children, if a slot is free. The child of a
 // cancelled parent starts cancelled. Destroying the child undoes the link.

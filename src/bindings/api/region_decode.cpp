@@ -121,11 +121,9 @@ class RegionDecode {
       case RegionRoad::WholeImage:
         return NxDoDecodeRegionStdEx(decoder_.wholeImage, pixels, job->imageWidth, job->imageHeight,
                                      x, y, width, height, config, sample_);
-      default:  // The DNG layer calls a cancelled decode a success.
-        return DngDecodeRegion2Buf(NALVO_PACK_PAIR(y, y + height), NALVO_PACK_PAIR(x, x + width),
-                                   &request_, decoder_.handle, dngSourceOf(decoder_),
-                                   pixels) == NALVO_DNG_OK &&
-               !dng::instanceIsCancelled(decoder_.handle);
+      default:
+        return dng::decodeWholeRegion(NALVO_PACK_PAIR(y, y + height), NALVO_PACK_PAIR(x, x + width),
+                                      request_, decoder_.handle, dngSourceOf(decoder_), pixels);
     }
   }
 

@@ -178,11 +178,18 @@ LiveRegionDecoders& liveRegionDecoders() { return liveDecoders; }
 
 void stopRegionDecodes(RegionDecoderHandle* decoder) {
   if (!decoder->handle) return;
-  if (roadOf(*decoder) == RegionRoad::Jpeg) cancelJob(*jobOf(*decoder));
-  // A cancelled handle also tells the decode that stops that it failed.
-  if (roadOf(*decoder) == RegionRoad::Dng) {
-    CancleDngDecode(decoder->handle);
-    dng::stopRegionDecodes(decoder->handle);
+  switch (roadOf(*decoder)) {
+    case RegionRoad::Jpeg:
+      stopJobForGood(*jobOf(*decoder));
+      break;
+    case RegionRoad::Png:
+      formats::png::stopRegionDecodes(pngIndexOf(*decoder));
+      break;
+    case RegionRoad::Dng:
+      dng::stopRegionDecodes(decoder->handle);
+      break;
+    default:  // A copy out of the whole image is quick.
+      break;
   }
 }
 

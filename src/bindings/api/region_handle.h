@@ -49,7 +49,8 @@ using LiveRegionDecoders = LiveHandles<RegionDecoderHandle>;
 using RegionDecoderUse = LiveRegionDecoders::Use;
 LiveRegionDecoders& liveRegionDecoders();
 
-// Stops the decodes that run on a decoder, as ending it does.
+// For whoever ends a decoder: its decodes stop and fail, those that run now within a few rows and
+// those that start later at once.
 void stopRegionDecodes(RegionDecoderHandle* decoder);
 
 // Frees a decoder of kinds 1 to 7 that has left the set, and answers as recycle() does.

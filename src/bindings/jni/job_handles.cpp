@@ -44,7 +44,7 @@ ColorType bandColorType(const DecInfo& job) {
 }
 
 bool endJob(JNIEnv* env, JobUse& job) {
-  const auto ended = liveJobs.end(job, [](DecInfo* running) { cancelJob(*running); });
+  const auto ended = liveJobs.end(job, [](DecInfo* running) { stopJobForGood(*running); });
   if (ended) destroy(env, ended->record);
   return ended.has_value();
 }

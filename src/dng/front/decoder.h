@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/atomic.h"
 #include "core/export.h"
 #include "dng/base/image.h"
 #include "dng/base/stream.h"
@@ -55,6 +56,11 @@ class NalvoDngDecoder : public Container, public RawModel {
   // For good: it cannot be undone.
   void cancel();
   bool isCancelled() const { return context_.isCancelled(); }
+
+  // A handle whose holder has begun to end it: unlike a cancel, which gives cleared pixels, this
+  // fails its region decodes, and for good. Like cancel(), safe from another thread.
+  void retire() { storeRelaxed(retiredFlag_, 1); }
+  bool isRetired() const { return loadRelaxed(retiredFlag_) != 0; }
 
   // ---- Parse steps (decoder.cpp) ----
 
@@ -177,6 +183,7 @@ class NalvoDngDecoder : public Container, public RawModel {
   // Borrowed; null for a decode without one.
   decInfo* request_ = nullptr;
   int32_t cancelFlag_ = 0;
+  int32_t retiredFlag_ = 0;
   StageContext context_{.decoderCancel = &cancelFlag_};
   std::optional<RegionPlan> region_;
 

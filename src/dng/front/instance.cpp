@@ -58,7 +58,16 @@ bool instanceIsCancelled(const void* handle) {
   return use && use->isCancelled();
 }
 
-void stopRegionDecodes(void* handle) { stopDecodesOf(handle); }
+void stopRegionDecodes(void* handle) { retireHandle(handle); }
+
+bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request, void* handle,
+                       DngRdSource* source, uint8_t* pixels) {
+  const HandleUse use = useHandle(handle);
+  return use &&
+         DngDecodeRegion2Buf(vertical, horizontal, &request, handle, source, pixels) ==
+             NALVO_DNG_OK &&
+         !use->isCancelled();
+}
 
 namespace typed {
 

@@ -3,16 +3,22 @@
 
 #include <cstdint>
 
-#include "nalvo/dng/request.h"
+#include "nalvo/dng/functions.h"
 
 namespace nalvo::dng {
 
 // A cancelled instance's decodes report success with cleared pixels; this tells them apart.
 bool instanceIsCancelled(const void* handle);
 
-// Stops the region decodes that run on a handle now, as destroying it does: they return cleared
-// pixels.
+// For whoever ends a handle: its region decodes fail from now on, and those that run now stop,
+// as destroying it does.
 void stopRegionDecodes(void* handle);
+
+// DngDecodeRegion2Buf for a caller that must tell a region decoded whole from a cancelled one,
+// which the DNG layer reports as decoded. The handle is held throughout, so that a destroy that
+// comes meanwhile cannot make a cancelled decode look whole.
+bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request, void* handle,
+                       DngRdSource* source, uint8_t* pixels);
 
 // Three of these share their names with entry points but not their results, so all of them are
 // exported with C++ linkage.

@@ -38,10 +38,15 @@ void cancelHandle(void* handle) {
                     [](NalvoDngDecoder* decoder) { decoder->cancel(); });
 }
 
-void stopDecodesOf(void* handle) { liveHandles.stopRunning(LiveDngHandles::keyOf(handle)); }
+void retireHandle(void* handle) {
+  const uint64_t key = LiveDngHandles::keyOf(handle);
+  liveHandles.visit(key, [](NalvoDngDecoder* decoder) { decoder->retire(); });
+  liveHandles.stopRunning(key);
+}
 
 void destroyHandle(void* handle) {
-  auto ended = liveHandles.end(LiveDngHandles::keyOf(handle));
+  auto ended = liveHandles.end(LiveDngHandles::keyOf(handle),
+                               [](NalvoDngDecoder* decoder) { decoder->retire(); });
   if (!ended) return;
   delete ended->record;
   if (DngRdSource* source = ended->notes) std::free(source->path);
@@ -50,10 +55,12 @@ void destroyHandle(void* handle) {
 
 int32_t decodeRegionOfHandle(NalvoDngDecoder& decoder, uint8_t* pixels, decInfo& request) {
   const HandleUse handle = liveHandles.use(request.handle, {stopRequest, &request});
-  if (pixels == nullptr || !handle) return NALVO_DNG_FAILED;
+  if (pixels == nullptr || !handle || handle->isRetired()) return NALVO_DNG_FAILED;
   decoder.borrowFrom(*handle.get());
-  // A caller that cancels gets cleared pixels, not an error.
-  return resultOf(decoder.decode_for_RD(pixels, request) || decoder.isCancelled());
+  // A caller that cancels gets cleared pixels, not an error; an end that stopped the decode, or
+  // came after it, leaves nothing to report but failure.
+  const bool delivered = decoder.decode_for_RD(pixels, request) || decoder.isCancelled();
+  return resultOf(delivered && !handle->isRetired());
 }
 
 int32_t queryPreviewSize(const DngSource& source, uint32_t* width, uint32_t* height) {

@@ -77,8 +77,8 @@ HandleUse useHandle(const void* handle);
 HandleUse useSourceOf(const DngRdSource* source);
 
 void cancelHandle(void* handle);
-// Stops the region decodes that run on the handle now, as destroying it does.
-void stopDecodesOf(void* handle);
+// For whoever ends the handle: its region decodes fail from now on, and those that run now stop.
+void retireHandle(void* handle);
 // Stops the decodes that run on it, waits for them to return, and frees the handle.
 void destroyHandle(void* handle);
 

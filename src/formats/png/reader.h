@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,8 @@ struct NpngReader {
   // The stream, the inflater and the row position are the reader's, so a region handle's decodes
   // take turns on it.
   std::mutex regionDecode;
+  // Set for good when the handle's holder ends it; its region decodes look at it before each row.
+  std::atomic<bool> regionsStopped{false};
 };
 
 // Null when out of memory or for another version of libpng. Warnings are dropped without a

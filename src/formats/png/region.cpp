@@ -7,7 +7,7 @@
 #include "formats/common/pixel_store.h"
 #include "formats/png/alpha_rule.h"
 #include "formats/png/open.h"
-#include "formats/png/row_sampler.h"
+#include "formats/png/reader.h"
 
 using namespace nalvo;
 using namespace nalvo::formats;
@@ -33,8 +33,21 @@ uint32_t sourceRowOf(const Region& region, uint32_t outputRow, bool interlaced) 
   return region.y + outputRow * region.sample + (skips ? region.sample - 1 : 0);
 }
 
+// Reads rows up to and including `last`, the last one into `row`. False, before any row, once the
+// handle's decodes are stopped.
+bool readRowsTo(NpngReader& reader, uint32_t last, uint8_t* row) {
+  RowReader& rows = reader.row_index->rows;
+  for (bool wanted = false; !wanted;) {
+    if (reader.regionsStopped.load(std::memory_order_relaxed)) return false;
+    wanted = rows.row >= last;
+    npng_read_row(&reader, wanted ? row : nullptr);
+  }
+  return true;
+}
+
 // `held` has room for one source row, or for those of all output rows when the passes add to them.
-void readRegion(NpngReader& reader, const Region& region, uint8_t* held, uint8_t* out) {
+// False when the decode was stopped.
+bool readRegion(NpngReader& reader, const Region& region, uint8_t* held, uint8_t* out) {
   const Layout& layout = reader.layout;
   const Size output = region.output();
   const size_t heldStride = layout.interlaced ? size_t{layout.size.width} * kPixelSize : 0;
@@ -47,14 +60,14 @@ void readRegion(NpngReader& reader, const Region& region, uint8_t* held, uint8_t
     npng_configure_decoder(&reader, &entryRow, pass);
     for (size_t y = 0; y < output.height; ++y) {
       uint8_t* row = held + y * heldStride;
-      skip_src_rows(&reader, nullptr, sourceRowOf(region, y, layout.interlaced) - rows.row);
-      npng_read_row(&reader, row);
+      if (!readRowsTo(reader, sourceRowOf(region, y, layout.interlaced), row)) return false;
       if (pass + 1 < layout.passCount()) continue;
       substituteTranspColor_SampleSizeCrop(&reader, reader.info,
                                            out + y * output.width * kPixelSize, row, region.x,
                                            region.size.width, region.sample);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -92,8 +105,15 @@ int onDecodeNPNGSubset(TileIndexHandle* handle, void* out, uint64_t origin, uint
   if (!held.allocate(CheckedSize(reader.layout.size.width) * heldRows * kPixelSize)) return 0;
   const std::lock_guard turn(reader.regionDecode);
   reader.bgr = type == ColorType::Bgra8888;
-  return guarded(reader,
-                 [&] { readRegion(reader, region, held.data(), static_cast<uint8_t*>(out)); });
+  bool whole = false;
+  const bool read = guarded(
+      reader, [&] { whole = readRegion(reader, region, held.data(), static_cast<uint8_t*>(out)); });
+  return read && whole;
+}
+
+void png::stopRegionDecodes(TileIndexHandle* handle) {
+  if (!handle || !handle->reader) return;
+  handle->reader->regionsStopped.store(true, std::memory_order_relaxed);
 }
 
 void png::destroyTileIndex(TileIndexHandle* handle) {

@@ -14,6 +14,10 @@ void destroyTileIndex(TileIndexHandle* handle);
 
 using TileIndexPtr = std::unique_ptr<TileIndexHandle, DeleteWith<destroyTileIndex>>;
 
+// For whoever ends the handle, from any thread while it lives: its region decodes fail from now on,
+// a running one before its next row.
+void stopRegionDecodes(TileIndexHandle* handle);
+
 }  // namespace nalvo::formats::png
 
 // Does nothing and returns 1: a region needs no buffer but the caller's.

@@ -63,6 +63,24 @@ TEST(InstanceEnd, FinalizingWaitsForTheDecodes) {
   EXPECT_EQ(race.lateDecodes, 0);
 }
 
+// Whoever ends a handle stops its decodes first and frees it later: a decode that comes between
+// the two fails at once rather than decoding a whole region.
+TEST(InstanceEnd, TheStopOfAnEndLasts) {
+  const Bytes file = writeDng(bayerDng(kSide, kSide));
+  decInfo opened{};
+  ASSERT_EQ(::parseDNGImageBuffer_for_RD(file.data(), file.size(), &opened), NALVO_DNG_OK);
+  stopRegionDecodes(opened.handle);
+  decInfo info{};
+  info.handle = opened.handle;
+  info.width = info.height = kTile;
+  info.rd_r = info.rd_b = static_cast<int32_t>(kTile);
+  Bytes pixels(kTile * kTile * 4, 0);
+  EXPECT_EQ(decodeDNGImageBuffer_for_RD(file.data(), file.size(), pixels.data(), &info),
+            NALVO_DNG_FAILED);
+  EXPECT_TRUE(isFilledWith(pixels, 0));
+  EXPECT_EQ(finalizeHandle(&opened), 0);
+}
+
 // Each call gives its failure value for a handle that has been destroyed and for records that
 // were never handed out.
 TEST(InstanceEnd, CallsOnAHandleThatIsNotLiveFail) {

@@ -182,7 +182,9 @@ NALVO_EXPORT jobject REGION_NATIVE(nativeCreateBitmap)(JNIEnv* env, jobject, jlo
                                                        jint config) {
   const JobUse job = useJob(isPng ? 0 : handle);
   if (!isPng && !job) return nullptr;
+  // As with a JPEG, a value that names no live index gets nothing; a null one still gets a bitmap.
   const PngIndexUse index = usePngIndex(isPng ? handle : 0);
+  if (isPng && handle != 0 && !index) return nullptr;
   return createBitmap(env, width, height, BitmapConfig{config},
                       isPng ? getPNGColorSpace(index.get()) : getJPEGColorSpace(job.get()));
 }
@@ -213,7 +215,7 @@ NALVO_EXPORT jint REGION_NATIVE(nativeClean)(JNIEnv* env, jobject, jlong handle)
 }
 
 NALVO_EXPORT jint REGION_NATIVE(nativePNGClean)(JNIEnv* env, jobject, jlong handle) {
-  const auto ended = livePngIndexes.end(handle);
+  const auto ended = livePngIndexes.end(handle, formats::png::stopRegionDecodes);
   if (!ended) return 0;
   TileIndexHandle* index = ended->record;
   if (index->colorSpace) env->DeleteGlobalRef(getPNGColorSpace(index));

@@ -7,6 +7,7 @@ import android.graphics.Bitmap;
 import android.graphics.BitmapFactory;
 import android.graphics.Rect;
 import com.nalvosoft.host.HostSystem;
+import com.nalvosoft.images.NalvoBitmapFactory;
 import com.nalvosoft.images.NalvoBitmapRegionDecoderInternal;
 import com.nalvosoft.images.NalvoBitmapRegionDecoderNative;
 import com.nalvosoft.images.NalvoDngBitmap;
@@ -21,6 +22,7 @@ import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.EnumSource;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /**
  * A handle ended while other threads decode tiles through it, as a gallery ends one when the user
@@ -158,6 +160,109 @@ void galleryRegionNatives(Image image) throws InterruptedException {
         != null;
   }, () -> NalvoCodecRegionDecoder.nativeRecycle(handle));
   assertEquals(List.of(0, image == CAMERA ? 0 : 1), results);
+}
+
+/** How many pixels a decode wrote into a new bitmap: it writes every alpha as 255. */
+static int writtenPixels(Bitmap bitmap) {
+  byte[] pixels = pixels(bitmap);
+  int written = 0;
+  for (int alpha = 3; alpha < pixels.length; alpha += 4) written += pixels[alpha] != 0 ? 1 : 0;
+  return written;
+}
+
+/**
+ * Runs `decode` here while another thread runs `end` once `delayNanos` have passed since both
+ * began, and gives what each returned, and 1 when a loaded machine held the end back until the
+ * decode had returned (0 when the end had at least begun).
+ */
+static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNanos)
+    throws InterruptedException {
+  CountDownLatch start = new CountDownLatch(2);
+  AtomicBoolean endBegun = new AtomicBoolean();
+  int[] results = new int[3];
+  Thread ender = new Thread(() -> {
+    start.countDown();
+    try {
+      start.await();
+    } catch (InterruptedException interrupted) {
+      return;
+    }
+    for (long begun = System.nanoTime(); System.nanoTime() - begun < delayNanos;) {
+      Thread.onSpinWait();
+    }
+    endBegun.set(true);
+    results[1] = end.getAsInt();
+  });
+  ender.start();
+  start.countDown();
+  start.await();
+  results[0] = decode.getAsInt();
+  results[2] = endBegun.get() ? 0 : 1;
+  ender.join();
+  return results;
+}
+
+/**
+ * However early it comes, an end stops the whole decode of a decode handle, which fails. A round
+ * whose end began just before the decode's last look at its job may rightly succeed; an end lost
+ * at the decode's start made most rounds succeed.
+ */
+@ParameterizedTest
+@ValueSource(booleans = {true, false})
+void earlyEndsOfFactoryHandles(boolean parallel) throws InterruptedException {
+  Image image = HUGE_JPEG;
+  List<Integer> succeeded = new ArrayList<>();
+  for (int delay = 0; delay <= 400; delay += 20) {
+    long handle = handle(image);
+    Bitmap out = bitmap(image.width, image.height);
+    int[] results = endDuringDecode(()
+                                        -> parallel
+            ? NalvoBitmapFactory.nativeDecodeJPEG(handle, out, image.width, image.height, 1)
+            : NalvoBitmapFactory.DecodeJPEGFromFile(handle, out, image.width, image.height, 0),
+        () -> NalvoBitmapRegionDecoderNative.nativeClean(handle), delay * 1000L);
+    assertEquals(1, results[1], delay + " µs");
+    if (results[2] == 1)
+      continue;
+    if (results[0] != 0) {
+      succeeded.add(delay);
+      continue;
+    }
+    assertTrue(writtenPixels(out) < image.width * image.height, delay + " µs");
+  }
+  assertTrue(succeeded.size() <= 2, "decodes ended early that succeeded, by µs: " + succeeded);
+}
+
+/** An end that comes while a large PNG tile decodes stops it within a few rows. */
+@ParameterizedTest
+@ValueSource(booleans = {true, false})
+void pngEndsUnderALargeTile(boolean gallery) throws InterruptedException {
+  Image image = HUGE_PNG;
+  int side = image.width;
+  Bitmap tile = bitmap(side, side);
+  BitmapFactory.Options options = platformOptions();
+  options.inBitmap = tile;
+  long handle = gallery
+      ? NalvoCodecRegionDecoder.nativeNewInstanceByteArray(
+          image.padded(), OFFSET, image.length(), null)
+      : NalvoBitmapRegionDecoderNative
+            .nativeNewInstanceBuffer(image.padded(), OFFSET, image.length(), null, options())
+            .mHandle;
+  int[] results = endDuringDecode(()
+                                      -> gallery
+          ? (NalvoCodecRegionDecoder.nativeDecodeRegion(handle, new Rect(0, 0, side, side), options)
+                      != null
+                  ? 1
+                  : 0)
+          : NalvoBitmapRegionDecoderNative.nativeDoDecodeRegionPNGEx(
+              tile, handle, 0, 0, side, side, 0, 1),
+      ()
+          -> gallery ? NalvoCodecRegionDecoder.nativeRecycle(handle)
+                     : NalvoBitmapRegionDecoderNative.nativePNGClean(handle),
+      5_000_000L);
+  if (results[2] == 1)
+    return;
+  assertInts(results, 0, 1, 0);
+  assertTrue(writtenPixels(tile) < side * side, "the end waited for the whole tile");
 }
 
 @Test

@@ -19,6 +19,8 @@ enum Image {
   JPEG(160, 120, "image/jpeg"),
   ODD_JPEG(101, 75, "image/jpeg"),
   LARGE_JPEG(640, 528, "image/jpeg"),
+  /** Long enough to decode that an end comes well before the decode could finish. */
+  HUGE_JPEG(2400, 1600, "image/jpeg"),
   /** One pixel wide at 1/16. */
   NARROW_JPEG(16, 48, "image/jpeg"),
   PROGRESSIVE(160, 120, "image/jpeg"),
@@ -30,6 +32,7 @@ enum Image {
   ICC_PROGRESSIVE(160, 120, "image/jpeg"),
   PNG(160, 120, "image/png"),
   NARROW_PNG(15, 200, "image/png"),
+  HUGE_PNG(3000, 3000, "image/png"),
   ICC_PNG(160, 120, "image/png"),
   GIF(160, 120, "image/gif"),
   BMP(160, 120, "image/bmp"),
@@ -104,6 +107,7 @@ enum Image {
       case JPEG:
       case ODD_JPEG:
       case LARGE_JPEG:
+      case HUGE_JPEG:
       case NARROW_JPEG:
         return cjpeg("-baseline");
       case PROGRESSIVE:
@@ -122,6 +126,7 @@ enum Image {
         return withProfile(PROGRESSIVE);
       case PNG:
       case NARROW_PNG:
+      case HUGE_PNG:
         return scene("png", BufferedImage.TYPE_INT_RGB);
       case ICC_PNG:
         return pngWithProfile();

@@ -106,6 +106,20 @@ class RegionDecoderTest extends Harness {
         ints(nativePNGClean(handle), nativePNGClean(handle), nativeGetPNGWidth(handle)), 1, 0, -1);
   }
 
+  /** Only a live index gets a bitmap; a null one gets one without a colour space. */
+  @Test
+  void aPngBitmapNeedsALiveIndex() {
+    long png = open(PNG, false, 3), jpeg = open(JPEG, false, 1);
+    assertNotNull(nativeCreateBitmap(png, 1, 8, 8, 5));
+    assertNotNull(nativeCreateBitmap(0, 1, 8, 8, 5));
+    assertLogged("Illegal handle");
+    assertEquals(1, nativePNGClean(png));
+    for (long value : new long[] {png, jpeg, png + 8, 0x7654321L}) {
+      assertNull(nativeCreateBitmap(value, 1, 8, 8, 5), Long.toHexString(value));
+    }
+    assertEquals(1, nativeClean(jpeg));
+  }
+
   @Test
   void refusals() {
     assertNull(nativeNewInstance(NARROW_PNG.path(), null, options()));
