@@ -53,11 +53,6 @@ NalvoDngRect unpackRegion(uint64_t vertical, uint64_t horizontal) {
 
 }  // namespace
 
-bool instanceIsCancelled(const void* handle) {
-  const HandleUse use = useHandle(handle);
-  return use && use->isCancelled();
-}
-
 void stopRegionDecodes(void* handle) { retireHandle(handle); }
 
 bool decodeWholeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest& request, void* handle,

@@ -7,9 +7,6 @@
 
 namespace nalvo::dng {
 
-// A cancelled instance's decodes report success with cleared pixels; this tells them apart.
-bool instanceIsCancelled(const void* handle);
-
 // For whoever ends a handle: its region decodes fail from now on, and those that run now stop,
 // as destroying it does.
 void stopRegionDecodes(void* handle);

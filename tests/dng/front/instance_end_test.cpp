@@ -4,6 +4,7 @@
 
 #include "dng/front/decoded.h"
 #include "dng/front/instance.h"
+#include "dng/front/operations.h"
 #include "nalvo/dng/entry_points.h"
 #include "support/handle_race.h"
 
@@ -107,7 +108,7 @@ TEST(InstanceEnd, CallsOnAHandleThatIsNotLiveFail) {
                   testing::Each(0U));
       EXPECT_EQ(NDngGetExifMake(source), nullptr);
       EXPECT_EQ(CancleDngDecode(handle), NALVO_DNG_OK);
-      EXPECT_FALSE(instanceIsCancelled(handle));
+      EXPECT_FALSE(useHandle(handle));
 
       decInfo record{};
       record.handle = handle;

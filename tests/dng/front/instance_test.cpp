@@ -1,5 +1,6 @@
 // Region instances: every region is the crop of the whole image.
 #include "dng/front/instance.h"
+#include "dng/front/operations.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,12 @@
 
 namespace nalvo::dng {
 namespace {
+
+// Whether a live handle holds a cancel; false for one that is not live.
+bool isCancelledHandle(const void* handle) {
+  const HandleUse use = useHandle(handle);
+  return use && use->isCancelled();
+}
 
 using namespace test;
 
@@ -167,7 +174,7 @@ TEST(Instance, ARegionDoesNotReadTheMask) {
 TEST(Instance, ACancelLastsAndGivesClearedPixels) {
   const Bytes file = writeDng(bayerDng(32, 24));
   const Instance instance(file);
-  EXPECT_FALSE(instanceIsCancelled(instance.info.handle));
+  EXPECT_FALSE(isCancelledHandle(instance.info.handle));
   EXPECT_EQ(CancleDngDecode(nullptr), 1);
   EXPECT_EQ(CancleDngDecode(instance.info.handle), 1);
   for (int i = 0; i < 2; ++i) {
@@ -175,7 +182,7 @@ TEST(Instance, ACancelLastsAndGivesClearedPixels) {
     EXPECT_EQ(decoded.result, NALVO_DNG_OK);
     EXPECT_TRUE(isFilledWith(decoded.pixels, 0));
   }
-  EXPECT_TRUE(instanceIsCancelled(instance.info.handle));
+  EXPECT_TRUE(isCancelledHandle(instance.info.handle));
 }
 
 TEST(Instance, NoticesAFileThatChangesOrGoes) {
