@@ -18,6 +18,7 @@ namespace {
 
 using Name = ReplacingFile::Name;
 
+// Unreachable: where fopen fails, or would with the guards of shared folders on.
 enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Unreachable };
 
 // The new file gets this less the umask, and the folder's default ACL, as fopen would give it.
@@ -54,12 +55,32 @@ int openFolderOf(int base, const char* path, Name& name) {
   return openat(base, folder, kFolderFlags);
 }
 
+// In a sticky folder that anyone may write, such as /tmp, the kernel can guard its users from one
+// another: it follows a link there, and opens a file there to write it, only for the entry's owner
+// or the folder's. Saves that follow links and replace files by hand keep both rules, whether the
+// system turns them on or not, since a library cannot count on the settings. True when `entry` in
+// `folder` is one that the rules keep from this process.
+bool guardedFrom(int folder, const struct stat& entry) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  struct stat holder {};
+  if (fstat(folder, &holder) != 0) return true;
+  return (holder.st_mode & kShared) == kShared && entry.st_uid != geteuid() &&
+         entry.st_uid != holder.st_uid;
+}
+
 Target kindOf(int folder, const Name& name, const struct stat& entry) {
   if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
-  // A file that fopen could not truncate must not be replaced either.
-  const int probe = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (guardedFrom(folder, entry)) return Target::Unreachable;
+  // A file that fopen could not truncate must not be replaced either. The probe opens just the
+  // entry that was looked at, never a link put in its place since, nor a pipe, which would wait
+  // for a reader.
+  const int probe = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (probe < 0) return Target::Unreachable;
+  struct stat probed {};
+  const bool same =
+      fstat(probe, &probed) == 0 && probed.st_dev == entry.st_dev && probed.st_ino == entry.st_ino;
   close(probe);
+  if (!same) return Target::Unreachable;
   return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
 }
 
@@ -75,6 +96,7 @@ Target findTarget(int& folder, Name& name, struct stat& old) {
       old = entry;
       return kindOf(folder, name, entry);
     }
+    if (guardedFrom(folder, entry)) return Target::Unreachable;
     char pointsTo[PATH_MAX];
     const ssize_t length = readlinkat(folder, name, pointsTo, sizeof pointsTo);
     if (length <= 0 || length >= static_cast<ssize_t>(sizeof pointsTo)) return Target::Unreachable;

@@ -20,6 +20,11 @@ namespace nalvo {
 // failure then leaves what was written: a target that is no plain file (a device, a pipe), one
 // that other hard links share, one whose owner could not be kept, and one in a folder that
 // refuses new files. Any other failure to make the new file fails the save.
+//
+// In a sticky folder that anyone may write, a link is followed, and a file that is there already is
+// replaced or written, only where this process's effective user or the folder's owner owns it, as
+// the kernel's guards of such folders would have it; otherwise the save fails and leaves all as it
+// was.
 class ReplacingFile {
  public:
   enum class InPlace : uint8_t { Allowed, Refused };

@@ -248,6 +248,49 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
   }
 }
 
+// What takes the place of the target between the look at it and the open that probes it.
+struct Swap {
+  const char* label;
+  BeforeOpen swap;
+  mode_t kind;
+};
+
+const Swap kSwaps[] = {
+    {"a pipe that nobody reads",
+     [](int folder, const char* name) {
+       unlinkat(folder, name, 0);
+       mkfifoat(folder, name, 0666);
+     },
+     S_IFIFO},
+    {"a link to another file",
+     [](int folder, const char* name) {
+       unlinkat(folder, name, 0);
+       symlinkat("other.jpg", folder, name);
+     },
+     S_IFLNK},
+};
+
+// The probe opens the entry that was looked at, or nothing: it neither waits on a pipe nor follows
+// a link put in the file's place, and the save then fails and leaves both where they are.
+TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
+  for (const Swap& swap : kSwaps) {
+    SCOPED_TRACE(swap.label);
+    const TempFolder folder;
+    const std::string path = folder.path("a.jpg");
+    writeFile(path, kOld);
+    writeFile(folder.path("other.jpg"), kOld);
+    const auto saveAfterTheSwap = [&] {
+      alarm(10);  // a save that waits on the pipe is ended, and fails the test
+      beforeNextWritingOpen = swap.swap;
+      return save(path, true) ? 1 : 0;
+    };
+    EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(statusOf(path).st_mode & S_IFMT, swap.kind);
+    EXPECT_EQ(readFile(folder.path("other.jpg")), kOld);
+    EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg"));
+  }
+}
+
 constexpr uid_t kNobody = 65534;
 
 // Permissions bind only those who are not root, so a child process becomes nobody for them. Gives

@@ -1,4 +1,5 @@
-// The linker routes the library's openat and fdopen here, so that a test can make one of them fail.
+// The linker routes the library's openat and fdopen here, so that a test can make one of them fail
+// or change what it meets.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -7,6 +8,8 @@
 
 #include "support/file_failure.h"
 
+using nalvo::test::beforeNextWritingOpen;
+using nalvo::test::BeforeOpen;
 using nalvo::test::nextExclusiveCreationFails;
 using nalvo::test::nextStreamFails;
 using nalvo::test::takeFailure;
@@ -25,6 +28,9 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
       errno = error;
       return -1;
     }
+  }
+  if ((flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0) {
+    if (const BeforeOpen hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
   }
   return __real_openat(folder, name, flags, mode);
 }

@@ -1,4 +1,5 @@
-// Makes the library's next new file, or its next stream over a file, fail to open.
+// Makes the library's next new file, or its next stream over a file, fail to open, or changes what
+// its next open of a file meets.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,11 @@ inline std::atomic<int> nextExclusiveCreationFails{0};
 
 // The same for the next fdopen.
 inline std::atomic<int> nextStreamFails{0};
+
+// Called once, just before the library's next openat of an existing file for writing, with the
+// folder and name that it opens: what the hook puts there is what the open meets.
+using BeforeOpen = void (*)(int folder, const char* name);
+inline std::atomic<BeforeOpen> beforeNextWritingOpen{nullptr};
 
 // Takes the failure that `armed` holds, if any.
 inline int takeFailure(std::atomic<int>& armed) {

@@ -1,13 +1,19 @@
 // Every way to save a JPEG file writes what the same save gives in memory, or leaves the path as it
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include "bindings/api/samples.h"
 #include "nalvo/compress.h"
@@ -328,6 +334,219 @@ TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
   };
   EXPECT_EXIT(std::_Exit(asNobody()), testing::ExitedWithCode(0), "");
   EXPECT_EQ(NxCropEncoder(one.c_str(), one.c_str(), 20, 100, 17, 70), 1);
+}
+
+// In a sticky folder that anyone may write, a link is followed and a file there is written only for
+// its owner or the folder's, as the kernel's guards of such folders have it.
+enum class Who : uint8_t { Caller, FolderOwner, Another };
+
+// What a case plants: a link at `at` to `to`, or a file there when `to` is null.
+struct Planted {
+  const char* at;
+  Who owner;
+  const char* to = nullptr;
+};
+
+enum class Verdict : uint8_t { Refused, Saved };
+
+struct GuardCase {
+  const char* label;
+  std::vector<Planted> planted;
+  const char* path;     // what the save is given
+  const char* written;  // what a save writes, after every link
+  Verdict verdict;
+};
+
+// "shared" is sticky and anyone may write it, "open" anyone may write, "mine" is the caller's,
+// and "mine/real.jpg" is the caller's picture that the links name.
+const GuardCase kGuardCases[] = {
+    {"another's link in a shared folder",
+     {{"shared/a.jpg", Who::Another, "../mine/real.jpg"}},
+     "shared/a.jpg",
+     "mine/real.jpg",
+     Verdict::Refused},
+    {"another's link to nothing there",
+     {{"shared/a.jpg", Who::Another, "../mine/new.jpg"}},
+     "shared/a.jpg",
+     "mine/new.jpg",
+     Verdict::Refused},
+    {"the caller's own link there",
+     {{"shared/a.jpg", Who::Caller, "../mine/real.jpg"}},
+     "shared/a.jpg",
+     "mine/real.jpg",
+     Verdict::Saved},
+    {"the folder owner's link there",
+     {{"shared/a.jpg", Who::FolderOwner, "../mine/real.jpg"}},
+     "shared/a.jpg",
+     "mine/real.jpg",
+     Verdict::Saved},
+    {"another's link in a folder without the sticky bit",
+     {{"open/a.jpg", Who::Another, "../mine/real.jpg"}},
+     "open/a.jpg",
+     "mine/real.jpg",
+     Verdict::Saved},
+    {"another's file in a shared folder",
+     {{"shared/a.jpg", Who::Another}},
+     "shared/a.jpg",
+     "shared/a.jpg",
+     Verdict::Refused},
+    {"the caller's own file there",
+     {{"shared/a.jpg", Who::Caller}},
+     "shared/a.jpg",
+     "shared/a.jpg",
+     Verdict::Saved},
+    {"the folder owner's file there",
+     {{"shared/a.jpg", Who::FolderOwner}},
+     "shared/a.jpg",
+     "shared/a.jpg",
+     Verdict::Saved},
+    {"a chain whose second link is another's in a shared folder",
+     {{"mine/a.jpg", Who::Caller, "../shared/hop.jpg"},
+      {"shared/hop.jpg", Who::Another, "../mine/real.jpg"}},
+     "mine/a.jpg",
+     "mine/real.jpg",
+     Verdict::Refused},
+};
+
+constexpr uid_t kFolderOwner = 1001, kAnother = 1002;
+
+// Three folders in one that all can pass through, with a case's links and files in them.
+struct GuardedFolders {
+  TempFolder top;
+  uid_t caller;
+
+  GuardedFolders(const GuardCase& guardCase, uid_t caller) : caller(caller) {
+    chmod(top.path().c_str(), 0755);
+    make("shared", kFolderOwner, 01777);
+    make("open", kFolderOwner, 0777);
+    make("mine", caller, 0755);
+    writeFile(top.path("mine/real.jpg"), kOldBytes);
+    own("mine/real.jpg", caller, 0644);
+    for (const Planted& planted : guardCase.planted) {
+      if (planted.to != nullptr) {
+        symlink(planted.to, top.path(planted.at).c_str());
+      } else {
+        writeFile(top.path(planted.at), kOldBytes);
+      }
+      own(planted.at, uidOf(planted.owner), 0666);
+    }
+  }
+
+  uid_t uidOf(Who who) const {
+    return who == Who::Caller ? caller : who == Who::FolderOwner ? kFolderOwner : kAnother;
+  }
+
+  void make(const char* name, uid_t owner, mode_t mode) {
+    mkdir(top.path(name).c_str(), mode);
+    own(name, owner, mode);
+  }
+
+  void own(const char* name, uid_t owner, mode_t mode) {
+    const std::string path = top.path(name);
+    EXPECT_EQ(lchown(path.c_str(), owner, owner), 0) << name;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) chmod(path.c_str(), mode);
+  }
+
+  // Every entry of the three folders: kind, owner, mode, inode, what a link names, and bytes.
+  std::map<std::string, std::string> entries() const {
+    std::map<std::string, std::string> entries;
+    for (const char* folder : {"shared", "open", "mine"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(top.path(folder))) {
+        const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        std::ostringstream line;
+        line << std::oct << status.st_mode << std::dec << " " << status.st_uid << ":"
+             << status.st_gid << " inode " << status.st_ino;
+        if (S_ISLNK(status.st_mode)) {
+          line << " -> " << std::filesystem::read_symlink(entry.path()).string();
+        } else {
+          const Bytes bytes = readFile(entry.path());
+          line << " " << std::string(bytes.begin(), bytes.end());
+        }
+        entries[name] = line.str();
+      }
+    }
+    return entries;
+  }
+};
+
+// Runs `save` in a child that has become `caller`, and gives its exit code: what the save
+// returned, or 2 when the child could not become the caller.
+int exitCodeAs(uid_t caller, const std::function<int()>& save) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (caller != 0 && (setgid(caller) != 0 || setuid(caller) != 0)) std::_Exit(2);
+    std::_Exit(save());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the kernel's own guards are on, so that its open can be held to the same cases.
+bool kernelGuards() {
+  for (const char* setting :
+       {"/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular"}) {
+    std::ifstream file(setting);
+    int value = 0;
+    if (!(file >> value) || value == 0) return false;
+  }
+  return true;
+}
+
+class SharedFolders : public testing::TestWithParam<uid_t> {};
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, SharedFolders, testing::Values(0, kNobody),
+                         [](const auto& info) { return info.param == 0 ? "root" : "nobody"; });
+
+// Each save either writes through every link, changing nothing but the bytes of what it writes, or
+// fails and leaves the folders exactly as they were.
+TEST_P(SharedFolders, AreSavedIntoOnlyWhereTheKernelsGuardsAllow) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can plant the files of other users and become one";
+  const uid_t caller = GetParam();
+  Inputs inputs;
+  for (const TempFile* source : {&inputs.baseline, &inputs.progressive}) {
+    chmod(source->c_str(), 0644);  // the crops read them as the caller
+  }
+  const std::vector<Save> saves = inputs.saves();
+  std::vector<Bytes> expected;
+  for (const Save& save : saves) expected.push_back(save.inMemory());
+  const bool kernelToo = kernelGuards();
+  for (const GuardCase& guardCase : kGuardCases) {
+    const int result = guardCase.verdict == Verdict::Saved ? 1 : 0;
+    if (kernelToo) {
+      const GuardedFolders folders(guardCase, caller);
+      const std::string path = folders.top.path(guardCase.path);
+      const int opened = exitCodeAs(caller, [&] {
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) >= 0 ? 1 : 0;
+      });
+      EXPECT_EQ(opened, result) << guardCase.label << ": the kernel differs";
+    }
+    for (size_t index = 0; index < saves.size(); ++index) {
+      SCOPED_TRACE(testing::Message() << saves[index].name << ", " << guardCase.label);
+      const GuardedFolders folders(guardCase, caller);
+      const std::map<std::string, std::string> before = folders.entries();
+      const std::string path = folders.top.path(guardCase.path);
+      const int saved = exitCodeAs(caller, [&] { return saves[index].toFile(path.c_str()); });
+      std::map<std::string, std::string> after = folders.entries();
+      if (saved != result) {
+        ADD_FAILURE() << "the save gave " << saved;
+        continue;
+      }
+      if (guardCase.verdict == Verdict::Saved) {
+        EXPECT_TRUE(bytesMatch(readFile(folders.top.path(guardCase.written)), expected[index]));
+        // A replaced file keeps its kind, owner and mode, though not its inode or bytes.
+        const auto kept = [](const std::string& line) {
+          return line.substr(0, line.find(" inode"));
+        };
+        EXPECT_EQ(kept(after.at(guardCase.written)), kept(before.at(guardCase.written)));
+        after.at(guardCase.written) = before.at(guardCase.written);
+      }
+      EXPECT_EQ(after, before);
+    }
+  }
 }
 
 }  // namespace
