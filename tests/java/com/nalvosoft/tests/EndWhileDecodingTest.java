@@ -17,6 +17,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.function.BooleanSupplier;
 import java.util.function.IntSupplier;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -29,7 +30,7 @@ import org.junit.jupiter.params.provider.ValueSource;
  * leaves a picture, and calls that arrive after the end.
  */
 class EndWhileDecodingTest extends Harness {
-  static final int DECODERS = 3, ENDERS = 2, MOST_TILES = 20000, TILE = 32;
+  static final int DECODERS = 3, ENDERS = 2, TILE = 32;
 
   interface TileDecode {
     /** Whether the tile decoded; `thread` has a bitmap of its own. */
@@ -47,7 +48,9 @@ class EndWhileDecodingTest extends Harness {
     for (int t = 0; t < DECODERS; t++) {
       int thread = t;
       threads.add(new Thread(() -> {
-        for (int tile = 0; tile < MOST_TILES; tile++) {
+        // Until a decode fails or the end has returned, however long a busy machine keeps the
+        // enders waiting.
+        for (int tile = 0;; tile++) {
           boolean afterEnd = ended.get(), decoded = decode.decode(thread, tile);
           // None goes on before all have decoded a tile: decodes that take turns on one reader
           // could otherwise keep a thread from its first tile until the others run out of tiles.
@@ -171,98 +174,124 @@ static int writtenPixels(Bitmap bitmap) {
 }
 
 /**
- * Runs `decode` here while another thread runs `end` once `delayNanos` have passed since both
- * began, and gives what each returned, and 1 when a loaded machine held the end back until the
- * decode had returned (0 when the end had at least begun).
+ * Runs `decode` here and `end` on another thread, and gives what each returned. The end starts once
+ * the decode holds its handle and locks its bitmap, before the decode has begun; when `endFirst`,
+ * the decode begins only once the end's stop has landed, which the handle shows by refusing calls
+ * (`takesCalls` turns false) while the decode still holds it.
  */
-static int[] endDuringDecode(IntSupplier decode, IntSupplier end, long delayNanos)
-    throws InterruptedException {
-  CountDownLatch start = new CountDownLatch(2);
-  AtomicBoolean endBegun = new AtomicBoolean();
-  int[] results = new int[3];
+int[] endDuringDecode(IntSupplier decode, IntSupplier end, BooleanSupplier takesCalls,
+    boolean endFirst) throws InterruptedException {
+  CountDownLatch holding = new CountDownLatch(1);
+  Thread decoder = Thread.currentThread();
+  int[] results = new int[2];
   Thread ender = new Thread(() -> {
-    start.countDown();
     try {
-      start.await();
+      holding.await();
     } catch (InterruptedException interrupted) {
       return;
     }
-    for (long begun = System.nanoTime(); System.nanoTime() - begun < delayNanos;) {
-      Thread.onSpinWait();
-    }
-    endBegun.set(true);
     results[1] = end.getAsInt();
   });
+  hooks.put("lockPixels", () -> {
+    if (Thread.currentThread() != decoder || holding.getCount() == 0)
+      return true;
+    holding.countDown();
+    while (endFirst && takesCalls.getAsBoolean()) Thread.yield();
+    return true;
+  });
   ender.start();
-  start.countDown();
-  start.await();
-  results[0] = decode.getAsInt();
-  results[2] = endBegun.get() ? 0 : 1;
-  ender.join();
+  try {
+    results[0] = decode.getAsInt();
+  } finally {
+    hooks.remove("lockPixels");
+    boolean locked = holding.getCount() == 0;
+    holding.countDown();
+    ender.join();
+    assertTrue(locked, "the decode never locked its bitmap");
+  }
   return results;
 }
 
 /**
- * However early it comes, an end stops the whole decode of a decode handle, which fails. A round
- * whose end began just before the decode's last look at its job may rightly succeed; an end lost
- * at the decode's start made most rounds succeed.
+ * However early it comes, an end stops the whole decode of a decode handle, which fails and writes
+ * nothing when the end's stop lands before it begins: an end lost at the decode's start let it
+ * succeed. An end that comes at any other moment holds the decode to what the order of events
+ * makes certain: a decode that finished first ends its own handle, so the end finds none, and a
+ * decode that succeeds has written the whole picture.
  */
 @ParameterizedTest
 @ValueSource(booleans = {true, false})
 void earlyEndsOfFactoryHandles(boolean parallel) throws InterruptedException {
   Image image = HUGE_JPEG;
-  List<Integer> succeeded = new ArrayList<>();
-  for (int delay = 0; delay <= 400; delay += 20) {
+  int all = image.width * image.height;
+  for (int round = 0; round < 10; round++) {
+    boolean endFirst = round == 0;
     long handle = handle(image);
     Bitmap out = bitmap(image.width, image.height);
     int[] results = endDuringDecode(()
                                         -> parallel
             ? NalvoBitmapFactory.nativeDecodeJPEG(handle, out, image.width, image.height, 1)
             : NalvoBitmapFactory.DecodeJPEGFromFile(handle, out, image.width, image.height, 0),
-        () -> NalvoBitmapRegionDecoderNative.nativeClean(handle), delay * 1000L);
-    assertEquals(1, results[1], delay + " µs");
-    if (results[2] == 1)
-      continue;
-    if (results[0] != 0) {
-      succeeded.add(delay);
+        ()
+            -> NalvoBitmapRegionDecoderNative.nativeClean(handle),
+        () -> NalvoBitmapRegionDecoderNative.nativeGetWidth(handle) != 0, endFirst);
+    int written = writtenPixels(out);
+    if (endFirst) {
+      assertInts(ints(results[0], results[1], written), 0, 1, 0);
       continue;
     }
-    assertTrue(writtenPixels(out) < image.width * image.height, delay + " µs");
+    assertTrue(results[1] == 1 || results[0] == 1, "the end found no handle, round " + round);
+    assertTrue(results[0] == 0 || written == all, "a decode that succeeded wrote " + written);
   }
-  assertTrue(succeeded.size() <= 2, "decodes ended early that succeeded, by µs: " + succeeded);
 }
 
-/** An end that comes while a large PNG tile decodes stops it within a few rows. */
+/**
+ * An end stops a large PNG tile that it finds decoding: once its stop has landed, the tile's rows
+ * go no further and the decode fails. (The gallery's decode takes the handle again after locking
+ * the bitmap, and so is refused there.) A tile that an end reaches later may have finished; either
+ * way the end, which alone ends the handle, finds it.
+ */
 @ParameterizedTest
 @ValueSource(booleans = {true, false})
 void pngEndsUnderALargeTile(boolean gallery) throws InterruptedException {
   Image image = HUGE_PNG;
   int side = image.width;
-  Bitmap tile = bitmap(side, side);
-  BitmapFactory.Options options = platformOptions();
-  options.inBitmap = tile;
-  long handle = gallery
-      ? NalvoCodecRegionDecoder.nativeNewInstanceByteArray(
-          image.padded(), OFFSET, image.length(), null)
-      : NalvoBitmapRegionDecoderNative
-            .nativeNewInstanceBuffer(image.padded(), OFFSET, image.length(), null, options())
-            .mHandle;
-  int[] results = endDuringDecode(()
-                                      -> gallery
-          ? (NalvoCodecRegionDecoder.nativeDecodeRegion(handle, new Rect(0, 0, side, side), options)
-                      != null
-                  ? 1
-                  : 0)
-          : NalvoBitmapRegionDecoderNative.nativeDoDecodeRegionPNGEx(
-              tile, handle, 0, 0, side, side, 0, 1),
-      ()
-          -> gallery ? NalvoCodecRegionDecoder.nativeRecycle(handle)
-                     : NalvoBitmapRegionDecoderNative.nativePNGClean(handle),
-      5_000_000L);
-  if (results[2] == 1)
-    return;
-  assertInts(results, 0, 1, 0);
-  assertTrue(writtenPixels(tile) < side * side, "the end waited for the whole tile");
+  for (boolean endFirst : new boolean[] {true, false}) {
+    Bitmap tile = bitmap(side, side);
+    BitmapFactory.Options options = platformOptions();
+    options.inBitmap = tile;
+    long handle = gallery
+        ? NalvoCodecRegionDecoder.nativeNewInstanceByteArray(
+            image.padded(), OFFSET, image.length(), null)
+        : NalvoBitmapRegionDecoderNative
+              .nativeNewInstanceBuffer(image.padded(), OFFSET, image.length(), null, options())
+              .mHandle;
+    int[] results =
+        endDuringDecode(()
+                            -> gallery ? (NalvoCodecRegionDecoder.nativeDecodeRegion(
+                                              handle, new Rect(0, 0, side, side), options)
+                                           != null
+                                       ? 1
+                                       : 0)
+                                       : NalvoBitmapRegionDecoderNative.nativeDoDecodeRegionPNGEx(
+                                           tile, handle, 0, 0, side, side, 0, 1),
+            ()
+                -> gallery ? NalvoCodecRegionDecoder.nativeRecycle(handle)
+                           : NalvoBitmapRegionDecoderNative.nativePNGClean(handle),
+            ()
+                -> gallery ? NalvoCodecRegionDecoder.nativeGetWidth(handle) != 0
+                           : NalvoBitmapRegionDecoderNative.nativeGetPNGWidth(handle) != -1,
+            endFirst);
+    int written = writtenPixels(tile);
+    assertEquals(1, results[1], "the end, ending first: " + endFirst);
+    if (endFirst) {
+      assertEquals(0, results[0]);
+      assertTrue(written < side * side, "the end waited for the whole tile");
+    } else {
+      assertTrue(
+          results[0] == 0 || written == side * side, "a tile that succeeded wrote " + written);
+    }
+  }
 }
 
 @Test
