@@ -150,6 +150,7 @@ TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   EXPECT_THAT(succeeded, testing::IsEmpty())
       << "decodes that succeeded though their end came with rows to go, by µs and rows";
 }
+
 // A plain cancel is not an end: one that comes before a decode starts is forgotten by that start.
 TEST(EarlyEnd, LeavesAnEarlierCancelToTheDecodesStart) {
   const Bytes file = makeJpeg(64, 48);
