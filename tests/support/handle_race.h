@@ -11,16 +11,17 @@
 
 namespace nalvo::test {
 
-// Each decoder thread decodes at most this many tiles, so that a handle that never ends does not
-// hang the test.
-inline constexpr int kMostTilesPerThread = 20000;
+// Once an end has begun, each decoder thread decodes at most this many more tiles, so that an end
+// that waits for the decodes without stopping them fails the test rather than hanging it. Before
+// then there is no limit: a loaded machine may keep the ending threads waiting for a long time.
+inline constexpr int kMostTilesAfterTheEndBegan = 20000;
 
 struct HandleRace {
   // What each ending thread's call returned.
   std::vector<int> endResults;
   // How many decoder threads decoded their first tile, before any end began.
   int startedDecoders = 0;
-  // How many decoder threads saw a decode fail before their tiles ran out.
+  // How many decoder threads saw a decode fail, rather than run out of tiles after an end began.
   int stoppedDecoders = 0;
   // Decodes that began after an end had returned, and succeeded all the same.
   int lateDecodes = 0;
@@ -33,14 +34,16 @@ struct HandleRace {
 template <typename Decode, typename End>
 HandleRace endWhileDecoding(Decode decode, End end, int decoders = 3, int enders = 2) {
   std::latch decoding(decoders);
-  std::atomic<bool> ended{false};
+  std::atomic<bool> endBegun{false}, ended{false};
   std::vector<int> started(decoders, 0), stopped(decoders, 0), late(decoders, 0);
   std::vector<int> endResults(enders, 0);
   {
     std::vector<std::jthread> threads;
     for (int thread = 0; thread < decoders; ++thread) {
       threads.emplace_back([&, thread] {
-        for (int tile = 0; tile < kMostTilesPerThread && !late[thread]; ++tile) {
+        for (int tile = 0, sinceEndBegan = 0;
+             sinceEndBegan < kMostTilesAfterTheEndBegan && !late[thread]; ++tile) {
+          sinceEndBegan += endBegun.load();
           const bool afterEnd = ended.load();
           const bool decoded = decode(thread, tile);
           // None goes on before all have decoded a tile: decodes that take turns on one reader
@@ -58,6 +61,7 @@ HandleRace endWhileDecoding(Decode decode, End end, int decoders = 3, int enders
     for (int ender = 0; ender < enders; ++ender) {
       threads.emplace_back([&, ender] {
         decoding.wait();
+        endBegun.store(true);
         endResults[ender] = end();
         ended.store(true);
       });

@@ -2,15 +2,18 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <chrono>
+#include <latch>
 #include <thread>
 
+#include "bindings/api/region_handle.h"
 #include "bindings/api/samples.h"
+#include "formats/png/reader.h"
 #include "nalvo/dng/functions.h"
 #include "nalvo/region.h"
 #include "support/dng_builder.h"
 #include "support/handle_race.h"
 #include "support/log_capture.h"
+#include "support/written_pages.h"
 
 namespace nalvo::test {
 namespace {
@@ -85,35 +88,79 @@ TEST(RegionEnd, DestroyingTheDngUnderADecodeFailsIt) {
   EXPECT_EQ(clearedTiles, 0);
 }
 
-// One tile of the whole picture, and an end that comes while it is being decoded: the end stops it
-// within a few rows, and the tile fails.
+// One tile of the whole picture, and an end that comes while it is being decoded.
 class LargeTileEnd : public testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(DecodedByRegion, LargeTileEnd,
                          testing::Values(NALVO_IMAGE_JPEG, NALVO_IMAGE_PNG));
 
-TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
-  constexpr uint32_t kLargeSide = 3000;
-  const Bytes file = sampleFile(GetParam(), kLargeSide, kLargeSide);
+// Whether the decoder's end has stopped its decodes, as they see it.
+bool regionsStopped(const RegionDecoderHandle& decoder) {
+  return api::roadOf(decoder) == api::RegionRoad::Jpeg
+             ? loadRelaxed(api::jobOf(decoder)->ending) != 0
+             : api::pngIndexOf(decoder)->reader->regionsStopped.load();
+}
+
+struct TileRound {
+  int decoded = -1, recycled = -1;
+  size_t rowsAtStop = 0;   // at most this many rows had been written when the stop landed
+  size_t rowsWritten = 0;  // at most this many in all
+};
+
+// The end comes once the decode has begun to write rows. A watcher that holds the decoder, so that
+// the end cannot free it meanwhile, sees the stop land and how far the decode had got by then; it
+// gives up when the decode returns first.
+TileRound endUnderTheTile(const Bytes& file, uint32_t side) {
   InstanceInfo info{};
   RegionDecoderHandle* decoder = open(file, info);
-  ASSERT_TRUE(decoder);
-  Bytes pixels(size_t{kLargeSide} * kLargeSide * 4, 0);  // an alpha of 0 is a pixel not written
-  int decoded = -1, recycled = -1;
+  EXPECT_TRUE(decoder);
+  if (!decoder) return {};
+  const size_t rowSize = size_t{side} * 4;
+  const WrittenPages pixels(side, rowSize);
+  TileRound round;
+  std::latch watching(1);
+  std::atomic<bool> returned{false};
   {
+    std::jthread watcher([&] {
+      const api::RegionDecoderUse held = api::liveRegionDecoders().use(decoder);
+      watching.count_down();
+      while (!regionsStopped(*held.get()) && !returned.load()) std::this_thread::yield();
+      round.rowsAtStop = pixels.rowsReached();
+    });
     std::jthread ender([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      recycled = recycle(decoder);
+      watching.wait();
+      while (pixels.rowsReached() == 0 && !returned.load()) std::this_thread::yield();
+      round.recycled = recycle(decoder);
     });
     DecodeRequest request{};
     request.sampleSize = 1;
     request.colorType = NALVO_COLOR_RGBA8888;
-    const uint64_t span = NALVO_PACK_PAIR(0, kLargeSide);
-    decoded = decodeRegion2(decoder, pixels.data(), kLargeSide, kLargeSide, span, span, &request);
+    const uint64_t span = NALVO_PACK_PAIR(0, side);
+    round.decoded = decodeRegion2(decoder, pixels.data(), side, side, span, span, &request);
+    returned.store(true);
   }
-  EXPECT_EQ(decoded, 0);
-  EXPECT_EQ(recycled, 1);
-  EXPECT_EQ(pixels.back(), 0) << "the end waited for the whole tile";
+  round.rowsWritten = pixels.rowsReached();
+  return round;
+}
+
+// The decode looks at the stop before each row, or each row of blocks, so one that the stop
+// reached with more rows than that to go fails, having written few more. A round whose stop landed
+// near the end of the tile proves nothing, since the decode may have made its last look.
+TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
+  constexpr uint32_t kLargeSide = 3000;
+  constexpr size_t kFewRows = 64;  // more than a decode writes between two looks at its stop
+  constexpr int kMostRounds = 20;
+  const Bytes file = sampleFile(GetParam(), kLargeSide, kLargeSide);
+  int judged = 0;
+  for (int round = 0; round < kMostRounds && judged == 0; ++round) {
+    const TileRound tile = endUnderTheTile(file, kLargeSide);
+    EXPECT_EQ(tile.recycled, 1);
+    if (tile.rowsAtStop + kFewRows >= kLargeSide) continue;
+    ++judged;
+    EXPECT_EQ(tile.decoded, 0) << "stopped at row " << tile.rowsAtStop;
+    EXPECT_LE(tile.rowsWritten, tile.rowsAtStop + kFewRows) << "the end waited for the tile";
+  }
+  EXPECT_GT(judged, 0) << "no end landed before the tile's last rows";
 }
 
 // Each call gives what it gives for a null handle, for a handle that has ended and for a value that
