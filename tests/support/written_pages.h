@@ -42,6 +42,25 @@ class WrittenPages {
     return rows < rows_ ? rows : rows_;
   }
 
+  // From any thread: the rows with a page that nothing has touched yet, wherever they lie, as
+  // decodes that write bands side by side leave them. Never more than the rows not written.
+  size_t rowsUntouched() const {
+    std::vector<unsigned char> inMemory((size_ + pageSize_ - 1) / pageSize_);
+    if (mincore(data_, size_, inMemory.data()) != 0) return 0;
+    size_t rows = 0;
+    for (size_t row = 0; row < rows_; ++row) {
+      const size_t first = row * rowSize_ / pageSize_,
+                   last = ((row + 1) * rowSize_ - 1) / pageSize_;
+      for (size_t page = first; page <= last; ++page) {
+        if ((inMemory[page] & 1) == 0) {
+          ++rows;
+          break;
+        }
+      }
+    }
+    return rows;
+  }
+
  private:
   size_t rows_, rowSize_, size_, pageSize_;
   uint8_t* data_ = nullptr;

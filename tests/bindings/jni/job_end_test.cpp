@@ -1,8 +1,6 @@
 // Ending a decode handle in the first moments of a decode, as a gallery does when the user flicks
 // past a picture that has only begun to load.
 #include <gmock/gmock.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include "bindings/jni/job_handles.h"
 #include "nalvo/jpeg_decode.h"
 #include "support/jpeg_fixtures.h"
+#include "support/written_pages.h"
 
 namespace nalvo::jni {
 namespace {
@@ -23,60 +22,13 @@ using std::chrono::microseconds;
 
 // Large enough that a whole decode takes many times longer than the latest end.
 constexpr uint32_t kWidth = 2400, kHeight = 1600;
-constexpr size_t kRowBytes = size_t{kWidth} * 4;
-
-// The decode's output in pages of their own that no one has touched, so that which of them the
-// kernel has made resident tells, without reading them, which rows the decode has begun to write.
-class Output {
- public:
-  Output()
-      : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
-        bytes_(kRowBytes * kHeight),
-        pixels_(mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
-    EXPECT_NE(pixels_, MAP_FAILED);
-    madvise(pixels_, bytes_, MADV_NOHUGEPAGE);  // a huge page would stand for many rows at once
-  }
-  ~Output() { munmap(pixels_, bytes_); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  uint8_t* data() const { return static_cast<uint8_t*>(pixels_); }
-
-  // Rows with a page that no write has reached yet.
-  uint32_t unwrittenRows() const {
-    std::vector<unsigned char> resident((bytes_ + page_ - 1) / page_);
-    if (mincore(pixels_, bytes_, resident.data()) != 0) return 0;
-    uint32_t rows = 0;
-    for (size_t row = 0; row < kHeight; ++row) {
-      for (size_t page = row * kRowBytes / page_; page <= ((row + 1) * kRowBytes - 1) / page_;
-           ++page) {
-        if ((resident[page] & 1) == 0) {
-          ++rows;
-          break;
-        }
-      }
-    }
-    return rows;
-  }
-
-  // Pixels whose alpha was written; the decode writes every alpha as 255. Only once it returned.
-  size_t writtenPixels() const {
-    size_t written = 0;
-    for (size_t alpha = 3; alpha < bytes_; alpha += 4) written += data()[alpha] != 0 ? 1 : 0;
-    return written;
-  }
-
- private:
-  size_t page_, bytes_;
-  void* pixels_;
-};
 
 struct Round {
   int result = -1;
   bool ended = false;
   // Rows the decode had yet to write when a watcher saw the end's stop land; none when the decode
   // returned before the watcher saw it.
-  std::optional<uint32_t> unwrittenAtStop;
+  std::optional<size_t> unwrittenAtStop;
   size_t writtenPixels = 0;
 };
 
@@ -89,7 +41,7 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
                        NALVO_OPTION_HANDLE),
             api::OpenedImage::Result::Opened);
   DecInfo* job = publishJob(nullptr, image, {});
-  const Output pixels;
+  const WrittenPages pixels(kHeight, size_t{kWidth} * 4);
   Round round;
   std::latch start(3);
   std::atomic<bool> returned{false};
@@ -106,7 +58,7 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
         start.arrive_and_wait();
         while (!returned.load()) {
           if (isCancelled(*job)) {
-            round.unwrittenAtStop = pixels.unwrittenRows();
+            round.unwrittenAtStop = pixels.rowsUntouched();
             return;
           }
         }
@@ -118,7 +70,10 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
       returned.store(true);
     }
   }
-  round.writtenPixels = pixels.writtenPixels();
+  // Every alpha that the decode writes is 255.
+  for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+    round.writtenPixels += pixels.data()[alpha] != 0 ? 1 : 0;
+  }
   return round;
 }
 
@@ -139,7 +94,7 @@ TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(first.ended);
   EXPECT_EQ(first.writtenPixels, 0U) << "the end waited for the decode";
-  std::vector<std::pair<int, uint32_t>> succeeded;
+  std::vector<std::pair<int, size_t>> succeeded;
   for (int delay = 0; delay <= 400; delay += 10) {
     const Round round = endEarly(file, GetParam(), microseconds(delay));
     EXPECT_TRUE(round.ended) << delay << " µs";
