@@ -31,6 +31,12 @@ import org.junit.jupiter.params.provider.ValueSource;
  */
 class EndWhileDecodingTest extends Harness {
   static final int DECODERS = 3, ENDERS = 2, TILE = 32;
+  /**
+   * Once an end has begun, each decoder decodes at most this many more tiles, so that an end that
+   * waits for the decodes without stopping them fails the test rather than hanging it. Before then
+   * there is no limit: a loaded machine may keep the ending threads waiting for a long time.
+   */
+  static final int MOST_TILES_AFTER_THE_END_BEGAN = 20000;
 
   interface TileDecode {
     /** Whether the tile decoded; `thread` has a bitmap of its own. */
@@ -41,16 +47,16 @@ class EndWhileDecodingTest extends Harness {
   static List<Integer> endWhileDecoding(TileDecode decode, IntSupplier end)
       throws InterruptedException {
     CountDownLatch decoding = new CountDownLatch(DECODERS);
-    AtomicBoolean ended = new AtomicBoolean();
+    AtomicBoolean endBegun = new AtomicBoolean(), ended = new AtomicBoolean();
     int[] started = new int[DECODERS], stopped = new int[DECODERS], late = new int[DECODERS];
     List<Integer> endResults = new ArrayList<>();
     List<Thread> threads = new ArrayList<>();
     for (int t = 0; t < DECODERS; t++) {
       int thread = t;
       threads.add(new Thread(() -> {
-        // Until a decode fails or the end has returned, however long a busy machine keeps the
-        // enders waiting.
-        for (int tile = 0;; tile++) {
+        for (int tile = 0, sinceEndBegan = 0; sinceEndBegan < MOST_TILES_AFTER_THE_END_BEGAN;
+             tile++) {
+          sinceEndBegan += endBegun.get() ? 1 : 0;
           boolean afterEnd = ended.get(), decoded = decode.decode(thread, tile);
           // None goes on before all have decoded a tile: decodes that take turns on one reader
           // could otherwise keep a thread from its first tile until the others run out of tiles.
@@ -78,6 +84,7 @@ class EndWhileDecodingTest extends Harness {
         } catch (InterruptedException interrupted) {
           return;
         }
+        endBegun.set(true);
         int result = end.getAsInt();
         synchronized (endResults) {
           endResults.add(result);
