@@ -60,10 +60,11 @@ int openFolderOf(int base, const char* path, Name& name) {
 }
 
 // In a sticky folder that anyone may write, such as /tmp, the kernel can guard its users from one
-// another: it follows a link there, and opens a file there to write it, only for the entry's owner
-// or the folder's. Saves that follow links and replace files by hand keep both rules, whether the
-// system turns them on or not, since a library cannot count on the settings. True when `entry` in
-// `folder` is one that the rules keep from this process.
+// another: it follows a link there, and opens a file or a pipe there to write it, only for the
+// entry's owner or the folder's. Saves that follow links and replace files by hand keep these
+// rules, whether the system turns them on or not, since a library cannot count on the settings,
+// and hold devices and sockets to them too. True when `entry` in `folder` is one that the rules
+// keep from this process.
 bool guardedFrom(int folder, const struct stat& entry) {
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
   struct stat holder {};
@@ -72,6 +73,7 @@ bool guardedFrom(int folder, const struct stat& entry) {
          entry.st_uid != holder.st_uid;
 }
 
+// What a save may do with the existing `entry` in `folder`, which is no link.
 Target kindOf(int folder, const struct stat& entry) {
   if (guardedFrom(folder, entry)) return Target::Unreachable;
   if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
@@ -113,7 +115,7 @@ FILE* streamInPlace(int entry, const struct stat& examined) {
 }
 
 // Follows the links that `name` in `folder` may be, moving both to the entry that writing to the
-// path reaches, which may be missing. `old` receives the status of a file found there.
+// path reaches, which may be missing. `old` receives the status of an entry found there.
 Target findTarget(int& folder, Name& name, struct stat& old) {
   for (int hop = 0; hop <= kLinkHops; ++hop) {
     struct stat entry {};
