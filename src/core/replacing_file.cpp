@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(__ANDROID__)
+#include <sys/random.h>
+#endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "nalvo/os.h"
@@ -27,14 +31,14 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kReplacementMode = 0600;
 // What writing to a file takes away, unless root writes.
 constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
+// Random letters in a temporary name: 72 bits, which no other user can guess, let alone plant.
+constexpr size_t kRandomLetters = 12;
+// A name clashes only by chance, so a few tries are plenty.
 constexpr int kNameTries = 64;
 // As many as the kernel follows in one path.
 constexpr int kLinkHops = 40;
 // A folder held only to make, rename and remove files in it, which needs no right to read it.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// Tells temporaries of one process apart; O_EXCL settles any clash with another's.
-std::atomic<uint32_t> temporariesMade{0};
 
 // Opens the folder of `path`, all before its last slash, relative to `base`, and copies into
 // `name` what follows the slash. -1 when the folder cannot be opened or the name is empty or too
@@ -56,10 +60,11 @@ int openFolderOf(int base, const char* path, Name& name) {
 }
 
 // In a sticky folder that anyone may write, such as /tmp, the kernel can guard its users from one
-// another: it follows a link there, and opens a file there to write it, only for the entry's owner
-// or the folder's. Saves that follow links and replace files by hand keep both rules, whether the
-// system turns them on or not, since a library cannot count on the settings. True when `entry` in
-// `folder` is one that the rules keep from this process.
+// another: it follows a link there, and opens a file or a pipe there to write it, only for the
+// entry's owner or the folder's. Saves that follow links and replace files by hand keep these
+// rules, whether the system turns them on or not, since a library cannot count on the settings,
+// and hold devices and sockets to them too. True when `entry` in `folder` is one that the rules
+// keep from this process.
 bool guardedFrom(int folder, const struct stat& entry) {
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
   struct stat holder {};
@@ -68,24 +73,49 @@ bool guardedFrom(int folder, const struct stat& entry) {
          entry.st_uid != holder.st_uid;
 }
 
-Target kindOf(int folder, const Name& name, const struct stat& entry) {
-  if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
+// What a save may do with the existing `entry` in `folder`, which is no link.
+Target kindOf(int folder, const struct stat& entry) {
   if (guardedFrom(folder, entry)) return Target::Unreachable;
-  // A file that fopen could not truncate must not be replaced either. The probe opens just the
-  // entry that was looked at, never a link put in its place since, nor a pipe, which would wait
-  // for a reader.
-  const int probe = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-  if (probe < 0) return Target::Unreachable;
-  struct stat probed {};
-  const bool same =
-      fstat(probe, &probed) == 0 && probed.st_dev == entry.st_dev && probed.st_ino == entry.st_ino;
-  close(probe);
-  if (!same) return Target::Unreachable;
+  if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
   return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
 }
 
+// Opens to write the very entry that was looked at, `examined` as `name` in `folder`, or gives -1:
+// never a link or another entry put in its place since. Only what was a pipe when looked at may
+// hold the open until a reader comes, as fopen would; any other entry that has become a pipe
+// fails at once. The descriptor blocks again once it proves to be the entry.
+int openExamined(int folder, const Name& name, const struct stat& examined) {
+  const int waiting = S_ISFIFO(examined.st_mode) ? 0 : O_NONBLOCK;
+  const int entry = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | waiting);
+  if (entry < 0) return -1;
+  struct stat opened {};
+  const int flags = fcntl(entry, F_GETFL);
+  if (fstat(entry, &opened) == 0 && opened.st_dev == examined.st_dev &&
+      opened.st_ino == examined.st_ino && flags != -1 &&
+      fcntl(entry, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    return entry;
+  }
+  close(entry);
+  return -1;
+}
+
+// A stream that writes the opened entry in place, emptied first where it is a file, as fopen(path,
+// "wb") empties one. Null, with the entry closed, when there is none to be had.
+FILE* streamInPlace(int entry, const struct stat& examined) {
+  FILE* stream = fdopen(entry, "wb");
+  if (stream == nullptr) {
+    close(entry);
+    return nullptr;
+  }
+  if (S_ISREG(examined.st_mode) && ftruncate(entry, 0) != 0) {
+    NALVODRUV_OsFclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
 // Follows the links that `name` in `folder` may be, moving both to the entry that writing to the
-// path reaches, which may be missing. `old` receives the status of a file found there.
+// path reaches, which may be missing. `old` receives the status of an entry found there.
 Target findTarget(int& folder, Name& name, struct stat& old) {
   for (int hop = 0; hop <= kLinkHops; ++hop) {
     struct stat entry {};
@@ -94,7 +124,7 @@ Target findTarget(int& folder, Name& name, struct stat& old) {
     }
     if (!S_ISLNK(entry.st_mode)) {
       old = entry;
-      return kindOf(folder, name, entry);
+      return kindOf(folder, entry);
     }
     if (guardedFrom(folder, entry)) return Target::Unreachable;
     char pointsTo[PATH_MAX];
@@ -116,15 +146,41 @@ size_t longestName(int folder) {
   return limit > 0 && limit < NAME_MAX ? static_cast<size_t>(limit) : NAME_MAX;
 }
 
-// Names in `temporary` a hidden file beside `name` that no other save of this process uses: a dot,
-// as much of `name` as fits, cut between UTF-8 characters, and the process and a count.
+// Fills `bytes` from the system's random source; false, with errno set, when it has none.
+bool drawRandom(std::span<uint8_t> bytes) {
+#if defined(__ANDROID__)
+  arc4random_buf(bytes.data(), bytes.size());
+  return true;
+#else
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t drawn = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (drawn < 0 && errno != EINTR) return false;
+    if (drawn > 0) filled += static_cast<size_t>(drawn);
+  }
+  return true;
+#endif
+}
+
+// Names in `temporary` a hidden file beside `name` that no other user can foresee: a dot, as much
+// of `name` as fits, cut between UTF-8 characters, a dot and random letters. False, with errno
+// set, when no such name fits or nothing random can be had.
 bool nameBeside(const Name& name, size_t longest, Name& temporary) {
-  char tag[24];
-  const unsigned number = temporariesMade.fetch_add(1, std::memory_order_relaxed);
-  const int tagLength =
-      std::snprintf(tag, sizeof tag, ".%x-%x", static_cast<unsigned>(getpid()), number);
-  if (tagLength < 0 || static_cast<size_t>(tagLength) >= longest) return false;
-  size_t kept = std::min(std::strlen(name), longest - 1 - static_cast<size_t>(tagLength));
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  static_assert(sizeof kLetters - 1 == 64, "six random bits a letter");
+  constexpr size_t kTagLength = 1 + kRandomLetters;
+  if (kTagLength >= longest) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  uint8_t drawn[kRandomLetters];
+  if (!drawRandom(drawn)) return false;
+  char tag[kTagLength + 1] = {'.'};
+  for (size_t index = 0; index < kRandomLetters; ++index) {
+    tag[1 + index] = kLetters[drawn[index] % (sizeof kLetters - 1)];
+  }
+  size_t kept = std::min(std::strlen(name), longest - 1 - kTagLength);
   while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   std::snprintf(temporary, sizeof temporary, ".%.*s%s", static_cast<int>(kept), name, tag);
   return true;
@@ -134,10 +190,7 @@ bool nameBeside(const Name& name, size_t longest, Name& temporary) {
 int createBeside(int folder, const Name& name, mode_t mode, Name& temporary) {
   const size_t longest = longestName(folder);
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    if (!nameBeside(name, longest, temporary)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+    if (!nameBeside(name, longest, temporary)) return -1;
     const int file =
         openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (file >= 0 || errno != EEXIST) return file;
@@ -190,18 +243,28 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
   struct stat old {};
   folder_ = openFolderOf(AT_FDCWD, path, name_);
   const Target target = folder_ < 0 ? Target::Unreachable : findTarget(folder_, name_, old);
-  Start start = Start::Failed;
-  if (target == Target::Missing) start = startBeside(nullptr);
-  if (target == Target::Replaceable) start = startBeside(&old);
-  if (start == Start::Started) return true;
-  closeFolder();
-  // Writing in place is the way out only where the file is shared, its owner is not ours to give,
-  // or its folder takes no new file.
-  const bool onlyInPlace = target == Target::NoPlainFile || target == Target::Shared ||
-                           (target == Target::Replaceable &&
-                            (start == Start::FolderRefuses || start == Start::OwnerLost));
-  if (!onlyInPlace || inPlace == InPlace::Refused) return false;
-  stream_ = NALVODRUV_OsFopen(path, "wb");
+  if (target == Target::Missing) {
+    startBeside(nullptr);
+  } else if (target == Target::Replaceable ||
+             ((target == Target::Shared || target == Target::NoPlainFile) &&
+              inPlace == InPlace::Allowed)) {
+    // A file that fopen could not open to write must not be replaced either. The entry stays open
+    // for writing in place, so that nothing put at its name since is ever written.
+    const int entry = openExamined(folder_, name_, old);
+    const Start start = entry < 0                       ? Start::Failed
+                        : target == Target::Replaceable ? startBeside(&old)
+                                                        : Start::Skipped;
+    // Writing in place is the way out only where the file is shared, its owner is not ours to
+    // give, or its folder takes no new file.
+    const bool onlyInPlace =
+        start == Start::Skipped || start == Start::FolderRefuses || start == Start::OwnerLost;
+    if (onlyInPlace && inPlace == InPlace::Allowed) {
+      stream_ = streamInPlace(entry, old);
+    } else if (entry >= 0) {
+      close(entry);
+    }
+  }
+  if (temporary_[0] == '\0') closeFolder();
   return stream_ != nullptr;
 }
 

@@ -16,15 +16,19 @@ namespace nalvo {
 // to is replaced, or made there when it is missing. The folder stays open from open() to keep(),
 // so the new file is made, renamed and removed where the save began, wherever that folder moves.
 //
-// Where that cannot be done the target itself is written, as fopen(path, "wb") does, and a
-// failure then leaves what was written: a target that is no plain file (a device, a pipe), one
-// that other hard links share, one whose owner could not be kept, and one in a folder that
-// refuses new files. Any other failure to make the new file fails the save.
+// Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
+// empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
+// pipe), one that other hard links share, one whose owner could not be kept, and one in a folder
+// that refuses new files. What is written is the very entry that was looked at, opened through the
+// folder that holds it and held from then on: where something else took its name before that
+// open, a link or another file, the save fails and leaves both as they are. Only a target that was
+// a pipe may keep the save waiting for a reader. Any other failure to make the new file fails the
+// save.
 //
-// In a sticky folder that anyone may write, a link is followed, and a file that is there already is
-// replaced or written, only where this process's effective user or the folder's owner owns it, as
-// the kernel's guards of such folders would have it; otherwise the save fails and leaves all as it
-// was.
+// In a sticky folder that anyone may write, a link is followed, and an entry that is there already
+// (a file, a pipe, a device) is replaced or written, only where this process's effective user or
+// the folder's owner owns it, as the kernel's guards of such folders would have it; otherwise the
+// save fails and leaves all as it was.
 class ReplacingFile {
  public:
   enum class InPlace : uint8_t { Allowed, Refused };
@@ -48,7 +52,8 @@ class ReplacingFile {
   using Name = char[NAME_MAX + 1];
 
  private:
-  enum class Start : uint8_t { Started, FolderRefuses, OwnerLost, Failed };
+  // Skipped: nothing was made beside a target that only writing in place will do for.
+  enum class Start : uint8_t { Started, FolderRefuses, OwnerLost, Skipped, Failed };
 
   Start startBeside(const struct stat* old);
   void closeFolder();

@@ -3,10 +3,18 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <optional>
 
 #include "support/file_failure.h"
@@ -251,7 +259,7 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
 // What takes the place of the target between the look at it and the open that probes it.
 struct Swap {
   const char* label;
-  BeforeOpen swap;
+  WritingOpenHook swap;
   mode_t kind;
 };
 
@@ -365,6 +373,218 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerOrWritesInPlace) {
 TEST(ReplacingFileDeathTest, KeepsTheSetIdBits) {
   const TempFolder folder;
   EXPECT_EXIT(std::_Exit(asNobody(folder, setIdBitsStay)), testing::ExitedWithCode(0), "");
+}
+
+// Saves run in a child that has become the caller: root, or a user who is not root.
+constexpr uid_t kFolderOwner = 1001, kAnother = 1002;
+
+class ReplacingFileCallerDeathTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && getuid() != 0) GTEST_SKIP() << "the suite does not run as root";
+    caller = GetParam() ? 0 : getuid() == 0 ? kNobody : getuid();
+  }
+
+  uid_t caller = 0;
+
+  // Becomes `caller` in a child, and gives `run`'s result, or 2 where the child cannot.
+  static int as(uid_t caller, const std::function<int()>& run) {
+    if (caller != getuid() && (setgid(caller) != 0 || setuid(caller) != 0)) return 2;
+    return run();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, ReplacingFileCallerDeathTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "root" : "another"; });
+
+enum class Moment : uint8_t { BeforeTheOpen, AfterTheOpen };
+
+// A target that a save can only write in place, made as "a.jpg" in a folder of the caller's.
+struct InPlaceExit {
+  const char* label;
+  bool (*make)(const std::string& place, uid_t caller);  // false where this system cannot
+  Moment swapped;         // when the link takes its place: an open that met it would follow it
+  bool rootReaches;       // whether a save by root ends here too
+  const char* otherName;  // another name of the target, which shows what was written into it
+};
+
+bool ownedBy(const std::string& path, uid_t owner) {
+  return lchown(path.c_str(), owner, owner) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+const InPlaceExit kInPlaceExits[] = {
+    {"a pipe that nobody reads",
+     [](const std::string& place, uid_t caller) {
+       return mkfifo((place + "/a.jpg").c_str(), 0600) == 0 && ownedBy(place + "/a.jpg", caller);
+     },
+     Moment::BeforeTheOpen, true, nullptr},
+    {"a socket",
+     [](const std::string& place, uid_t caller) {
+       const std::string path = place + "/a.jpg";
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       if (path.size() >= sizeof address.sun_path) return false;
+       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+       const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+       const bool bound =
+           socket >= 0 && bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+       if (socket >= 0) close(socket);
+       return bound && ownedBy(path, caller);
+     },
+     Moment::BeforeTheOpen, true, nullptr},
+    {"a device",
+     [](const std::string& place, uid_t caller) {
+       const std::string path = place + "/a.jpg";
+       return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 && ownedBy(path, caller);
+     },
+     Moment::BeforeTheOpen, true, nullptr},
+    {"a file with two names",
+     [](const std::string& place, uid_t caller) {
+       writeFile(place + "/a.jpg", kOld);
+       return link((place + "/a.jpg").c_str(), (place + "/two.jpg").c_str()) == 0 &&
+              ownedBy(place + "/a.jpg", caller);
+     },
+     Moment::AfterTheOpen, true, "two.jpg"},
+    {"another's file that anyone may write",
+     [](const std::string& place, uid_t /*caller*/) {
+       writeFile(place + "/a.jpg", kOld);
+       return chmod((place + "/a.jpg").c_str(), 0666) == 0 && ownedBy(place + "/a.jpg", kAnother);
+     },
+     Moment::AfterTheOpen, false, nullptr},
+    {"a file in a folder that refuses new files",
+     [](const std::string& place, uid_t caller) {
+       writeFile(place + "/a.jpg", kOld);
+       return ownedBy(place + "/a.jpg", caller) && chmod(place.c_str(), 0500) == 0;
+     },
+     Moment::AfterTheOpen, false, nullptr},
+};
+
+// Puts a link to the caller's private picture where the target was, as another user who may write
+// the folder could.
+void swapForALink(int folder, const char* name) {
+  struct stat holder {};
+  fstatat(folder, "", &holder, AT_EMPTY_PATH);
+  fchmodat(folder, ".", 0700, 0);  // a folder that refuses new files, too
+  unlinkat(folder, name, 0);
+  symlinkat("../mine/private.jpg", folder, name);
+  fchmodat(folder, ".", holder.st_mode & 07777, 0);
+}
+
+// Where a save must write in place, it writes the entry that it looked at. A link put in its place
+// just before the open is not followed, and the save fails at once, waiting for no reader; one put
+// there just after it is left alone, and the save goes on into the entry that it opened.
+TEST_P(ReplacingFileCallerDeathTest, WritesInPlaceOnlyTheEntryThatItLookedAt) {
+  for (const InPlaceExit& exit : kInPlaceExits) {
+    if (caller == 0 && !exit.rootReaches) continue;
+    SCOPED_TRACE(exit.label);
+    const TempFolder top;
+    chmod(top.path().c_str(), 0755);
+    const std::string place = top.path("place"), mine = top.path("mine");
+    const std::string privatePicture = mine + "/private.jpg";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+    writeFile(privatePicture, kOld);
+    ASSERT_TRUE(ownedBy(mine, caller) && ownedBy(privatePicture, caller) && ownedBy(place, caller));
+    if (!exit.make(place, caller)) {
+      std::cout << "Skipped " << exit.label << ": this system cannot make one\n";
+      continue;
+    }
+    const bool after = exit.swapped == Moment::AfterTheOpen;
+    const auto saveAfterTheSwap = [&] {
+      alarm(10);  // a save that waits for a reader is ended, and fails the test
+      std::atomic<WritingOpenHook>& hook = after ? afterNextWritingOpen : beforeNextWritingOpen;
+      hook = swapForALink;
+      const int saved = save(place + "/a.jpg", true) ? 1 : 0;
+      return hook.load() == nullptr ? saved : 3;
+    };
+    EXPECT_EXIT(std::_Exit(as(caller, saveAfterTheSwap)), testing::ExitedWithCode(after ? 1 : 0),
+                "");
+    chmod(place.c_str(), 0755);
+    EXPECT_EQ(readFile(privatePicture), kOld);
+    std::error_code noLink;
+    EXPECT_EQ(std::filesystem::read_symlink(place + "/a.jpg", noLink), "../mine/private.jpg");
+    std::vector<std::string> names = {"a.jpg"};
+    if (exit.otherName != nullptr) {
+      names.emplace_back(exit.otherName);
+      EXPECT_EQ(readFile(place + "/" + exit.otherName), kNew);
+    }
+    EXPECT_EQ(namesIn(place), names);
+  }
+}
+
+// In a sticky folder that anyone may write, a pipe is written only for its owner or the folder's,
+// as the kernel's guard of pipes there has it. Another's is refused at once: its reader gets
+// nothing, and a save waits for no reader where it has none.
+TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesInASharedFolder) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can plant the pipes of other users";
+  struct PipeCase {
+    const char* name;
+    uid_t owner;
+    bool read;  // whether the pipe has a reader
+    bool written;
+  };
+  const PipeCase cases[] = {
+      {"another's", kAnother, true, false},
+      {"another's that nobody reads", kAnother, false, false},
+      {"the caller's", caller, true, true},
+      {"the folder owner's", kFolderOwner, true, true},
+  };
+  const TempFolder top;
+  chmod(top.path().c_str(), 0755);
+  const std::string shared = top.path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_TRUE(ownedBy(shared, kFolderOwner));
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  for (const PipeCase& pipe : cases) {
+    SCOPED_TRACE(pipe.name);
+    const std::string path = shared + "/" + pipe.name;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(ownedBy(path, pipe.owner));
+    ASSERT_EQ(chmod(path.c_str(), pipe.owner == caller ? 0600 : 0666), 0);
+    const int reader = pipe.read ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const auto saveIntoThePipe = [&] {
+      alarm(10);  // a save that waits for a reader is ended, and fails the test
+      return save(path, true) ? 1 : 0;
+    };
+    EXPECT_EXIT(std::_Exit(as(caller, saveIntoThePipe)),
+                testing::ExitedWithCode(pipe.written ? 1 : 0), "");
+    if (reader >= 0) {
+      Bytes got(kNew.size() + 1);
+      const ssize_t length = read(reader, got.data(), got.size());
+      EXPECT_EQ(length, pipe.written ? std::ssize(kNew) : 0);
+      close(reader);
+    }
+    EXPECT_TRUE(S_ISFIFO(statusOf(path).st_mode));
+  }
+}
+
+// Files at the names that a save of this process could foresee, from its process id and a count,
+// as another user may plant them beforehand, stop no save, and stay as they were.
+TEST(ReplacingFile, SavesPastNamesPlantedBesideTheTarget) {
+  constexpr unsigned kPlanted = 4096;
+  const TempFolder folder;
+  const std::string path = folder.path("a.jpg");
+  for (unsigned count = 0; count < kPlanted; ++count) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".a.jpg.%x-%x", static_cast<unsigned>(getpid()), count);
+    writeFile(folder.path(name), kOld);
+  }
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(save(path, true)) << "round " << round;
+    EXPECT_EQ(readFile(path), kNew);
+  }
+  const std::vector<std::string> names = folder.names();
+  EXPECT_EQ(names.size(), kPlanted + 1);
+  EXPECT_EQ(readFile(folder.path(names.front())), kOld);
 }
 
 }  // namespace

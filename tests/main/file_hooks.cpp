@@ -8,11 +8,12 @@
 
 #include "support/file_failure.h"
 
+using nalvo::test::afterNextWritingOpen;
 using nalvo::test::beforeNextWritingOpen;
-using nalvo::test::BeforeOpen;
 using nalvo::test::nextExclusiveCreationFails;
 using nalvo::test::nextStreamFails;
 using nalvo::test::takeFailure;
+using nalvo::test::WritingOpenHook;
 
 extern "C" int __real_openat(int folder, const char* name, int flags, ...);
 extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
@@ -29,10 +30,19 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
       return -1;
     }
   }
-  if ((flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0) {
-    if (const BeforeOpen hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
+  const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0;
+  if (writing) {
+    if (const WritingOpenHook hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
   }
-  return __real_openat(folder, name, flags, mode);
+  const int opened = __real_openat(folder, name, flags, mode);
+  if (writing) {
+    if (const WritingOpenHook hook = afterNextWritingOpen.exchange(nullptr)) {
+      const int error = errno;
+      hook(folder, name);
+      errno = error;
+    }
+  }
+  return opened;
 }
 
 extern "C" FILE* __real_fdopen(int file, const char* mode);

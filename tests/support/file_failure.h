@@ -14,10 +14,14 @@ inline std::atomic<int> nextExclusiveCreationFails{0};
 // The same for the next fdopen.
 inline std::atomic<int> nextStreamFails{0};
 
-// Called once, just before the library's next openat of an existing file for writing, with the
+// Called once, just before the library's next openat of an existing entry for writing, with the
 // folder and name that it opens: what the hook puts there is what the open meets.
-using BeforeOpen = void (*)(int folder, const char* name);
-inline std::atomic<BeforeOpen> beforeNextWritingOpen{nullptr};
+using WritingOpenHook = void (*)(int folder, const char* name);
+inline std::atomic<WritingOpenHook> beforeNextWritingOpen{nullptr};
+
+// The same, just after that open, whatever it gave: what the hook puts there is what the library
+// meets from then on at that name.
+inline std::atomic<WritingOpenHook> afterNextWritingOpen{nullptr};
 
 // Takes the failure that `armed` holds, if any.
 inline int takeFailure(std::atomic<int>& armed) {

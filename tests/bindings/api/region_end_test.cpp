@@ -103,13 +103,15 @@ bool regionsStopped(const RegionDecoderHandle& decoder) {
 
 struct TileRound {
   int decoded = -1, recycled = -1;
-  size_t rowsAtStop = 0;   // at most this many rows had been written when the stop landed
+  bool sawStop = false;    // whether the watcher saw the stop before the decode returned
+  size_t rowsAtStop = 0;   // then at most this many rows had been written when the stop landed
   size_t rowsWritten = 0;  // at most this many in all
 };
 
 // The end comes once the decode has begun to write rows. A watcher that holds the decoder, so that
 // the end cannot free it meanwhile, sees the stop land and how far the decode had got by then; it
-// gives up when the decode returns first.
+// gives up when the decode returns first. A stop counts as seen only where the decode had still
+// not returned when the watcher saw it.
 TileRound endUnderTheTile(const Bytes& file, uint32_t side) {
   InstanceInfo info{};
   RegionDecoderHandle* decoder = open(file, info);
@@ -124,8 +126,14 @@ TileRound endUnderTheTile(const Bytes& file, uint32_t side) {
     std::jthread watcher([&] {
       const api::RegionDecoderUse held = api::liveRegionDecoders().use(decoder);
       watching.count_down();
-      while (!regionsStopped(*held.get()) && !returned.load()) std::this_thread::yield();
-      round.rowsAtStop = pixels.rowsReached();
+      while (!returned.load()) {
+        if (regionsStopped(*held.get())) {
+          round.sawStop = !returned.load();
+          round.rowsAtStop = pixels.rowsReached();
+          return;
+        }
+        std::this_thread::yield();
+      }
     });
     std::jthread ender([&] {
       watching.wait();
@@ -144,8 +152,9 @@ TileRound endUnderTheTile(const Bytes& file, uint32_t side) {
 }
 
 // The decode looks at the stop before each row, or each row of blocks, so one that the stop
-// reached with more rows than that to go fails, having written few more. A round whose stop landed
-// near the end of the tile proves nothing, since the decode may have made its last look.
+// reached with more rows than that to go fails, having written few more. A round whose stop the
+// watcher did not see, or that landed near the end of the tile, proves nothing, since the decode
+// may have made its last look.
 TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
   constexpr uint32_t kLargeSide = 3000;
   constexpr size_t kFewRows = 64;  // more than a decode writes between two looks at its stop
@@ -155,7 +164,7 @@ TEST_P(LargeTileEnd, StopsItWithinAFewRows) {
   for (int round = 0; round < kMostRounds && judged == 0; ++round) {
     const TileRound tile = endUnderTheTile(file, kLargeSide);
     EXPECT_EQ(tile.recycled, 1);
-    if (tile.rowsAtStop + kFewRows >= kLargeSide) continue;
+    if (!tile.sawStop || tile.rowsAtStop + kFewRows >= kLargeSide) continue;
     ++judged;
     EXPECT_EQ(tile.decoded, 0) << "stopped at row " << tile.rowsAtStop;
     EXPECT_LE(tile.rowsWritten, tile.rowsAtStop + kFewRows) << "the end waited for the tile";

@@ -1,6 +1,7 @@
 // Every way to save a JPEG file writes what the same save gives in memory, or leaves the path as it
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -340,11 +341,12 @@ TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
 // its owner or the folder's, as the kernel's guards of such folders have it.
 enum class Who : uint8_t { Caller, FolderOwner, Another };
 
-// What a case plants: a link at `at` to `to`, or a file there when `to` is null.
+// What a case plants at `at`: a link to `to`, a pipe that the test reads, or else a file.
 struct Planted {
   const char* at;
   Who owner;
   const char* to = nullptr;
+  bool pipe = false;
 };
 
 enum class Verdict : uint8_t { Refused, Saved };
@@ -400,6 +402,11 @@ const GuardCase kGuardCases[] = {
      "shared/a.jpg",
      "shared/a.jpg",
      Verdict::Saved},
+    {"another's pipe there",
+     {{"shared/a.jpg", Who::Another, nullptr, true}},
+     "shared/a.jpg",
+     "shared/a.jpg",
+     Verdict::Refused},
     {"a chain whose second link is another's in a shared folder",
      {{"mine/a.jpg", Who::Caller, "../shared/hop.jpg"},
       {"shared/hop.jpg", Who::Another, "../mine/real.jpg"}},
@@ -410,10 +417,11 @@ const GuardCase kGuardCases[] = {
 
 constexpr uid_t kFolderOwner = 1001, kAnother = 1002;
 
-// Three folders in one that all can pass through, with a case's links and files in them.
+// Three folders in one that all can pass through, with a case's links, files and pipes in them.
 struct GuardedFolders {
   TempFolder top;
   uid_t caller;
+  std::map<std::string, int> readers;  // of each pipe, by its path
 
   GuardedFolders(const GuardCase& guardCase, uid_t caller) : caller(caller) {
     chmod(top.path().c_str(), 0755);
@@ -423,13 +431,23 @@ struct GuardedFolders {
     writeFile(top.path("mine/real.jpg"), kOldBytes);
     own("mine/real.jpg", caller, 0644);
     for (const Planted& planted : guardCase.planted) {
+      const std::string path = top.path(planted.at);
       if (planted.to != nullptr) {
-        symlink(planted.to, top.path(planted.at).c_str());
+        symlink(planted.to, path.c_str());
+      } else if (planted.pipe) {
+        mkfifo(path.c_str(), 0666);
+        readers[path] = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       } else {
-        writeFile(top.path(planted.at), kOldBytes);
+        writeFile(path, kOldBytes);
       }
       own(planted.at, uidOf(planted.owner), 0666);
     }
+  }
+
+  GuardedFolders(const GuardedFolders&) = delete;
+  GuardedFolders& operator=(const GuardedFolders&) = delete;
+  ~GuardedFolders() {
+    for (const auto& reader : readers) close(reader.second);
   }
 
   uid_t uidOf(Who who) const {
@@ -448,7 +466,8 @@ struct GuardedFolders {
     if (lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) chmod(path.c_str(), mode);
   }
 
-  // Every entry of the three folders: kind, owner, mode, inode, what a link names, and bytes.
+  // Every entry of the three folders: kind, owner, mode, inode, what a link names, and the bytes
+  // of a file or what a pipe holds for its reader.
   std::map<std::string, std::string> entries() const {
     std::map<std::string, std::string> entries;
     for (const char* folder : {"shared", "open", "mine"}) {
@@ -461,6 +480,10 @@ struct GuardedFolders {
              << status.st_gid << " inode " << status.st_ino;
         if (S_ISLNK(status.st_mode)) {
           line << " -> " << std::filesystem::read_symlink(entry.path()).string();
+        } else if (S_ISFIFO(status.st_mode)) {
+          int waiting = -1;
+          ioctl(readers.at(entry.path().string()), FIONREAD, &waiting);
+          line << " holding " << waiting;
         } else {
           const Bytes bytes = readFile(entry.path());
           line << " " << std::string(bytes.begin(), bytes.end());
@@ -473,10 +496,11 @@ struct GuardedFolders {
 };
 
 // Runs `save` in a child that has become `caller`, and gives its exit code: what the save
-// returned, or 2 when the child could not become the caller.
+// returned, 2 when the child could not become the caller, or -1 when it was ended.
 int exitCodeAs(uid_t caller, const std::function<int()>& save) {
   const pid_t child = fork();
   if (child == 0) {
+    alarm(20);  // a save that waits for a reader fails the case
     if (caller != 0 && (setgid(caller) != 0 || setuid(caller) != 0)) std::_Exit(2);
     std::_Exit(save());
   }
@@ -487,8 +511,8 @@ int exitCodeAs(uid_t caller, const std::function<int()>& save) {
 
 // Whether the kernel's own guards are on, so that its open can be held to the same cases.
 bool kernelGuards() {
-  for (const char* setting :
-       {"/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular"}) {
+  for (const char* setting : {"/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular",
+                              "/proc/sys/fs/protected_fifos"}) {
     std::ifstream file(setting);
     int value = 0;
     if (!(file >> value) || value == 0) return false;

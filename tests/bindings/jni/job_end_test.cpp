@@ -58,7 +58,9 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
         start.arrive_and_wait();
         while (!returned.load()) {
           if (isCancelled(*job)) {
-            round.unwrittenAtStop = pixels.rowsUntouched();
+            // Only a decode still going once the stop is seen shows how far it had got; the rows
+            // counted after that are no more than it had left.
+            if (!returned.load()) round.unwrittenAtStop = pixels.rowsUntouched();
             return;
           }
         }
@@ -86,24 +88,29 @@ INSTANTIATE_TEST_SUITE_P(OnOneThreadAndInParallel, EarlyEnd, testing::Bool());
 // stop before each block row that it decodes, and holds at most one block row decoded ahead; the
 // bands here are 64 rows or more. So with more rows to go than two 16-row block rows for each band,
 // some band had a look still to come, and the decode had to fail. An end lost at a decode's start
-// let such decodes succeed. Rounds whose stop landed later show nothing.
+// let such decodes succeed. Rounds whose stop landed later show nothing, but a loaded machine
+// still lands a quarter of them in time.
 TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   constexpr uint32_t kMostBands = kHeight / 64, kRowsToJudge = kMostBands * 2 * 16;
+  constexpr int kLatestDelay = 400, kDelayStep = 10;
+  constexpr int kRounds = kLatestDelay / kDelayStep + 1;
   const Bytes file = makeJpeg(kWidth, kHeight);
   const Round first = endEarly(file, GetParam(), std::nullopt);
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(first.ended);
   EXPECT_EQ(first.writtenPixels, 0U) << "the end waited for the decode";
   std::vector<std::pair<int, size_t>> succeeded;
-  for (int delay = 0; delay <= 400; delay += 10) {
+  int judged = 0;
+  for (int delay = 0; delay <= kLatestDelay; delay += kDelayStep) {
     const Round round = endEarly(file, GetParam(), microseconds(delay));
     EXPECT_TRUE(round.ended) << delay << " µs";
-    if (round.result != 0 && round.unwrittenAtStop.value_or(0) > kRowsToJudge) {
-      succeeded.emplace_back(delay, *round.unwrittenAtStop);
-    }
+    if (round.unwrittenAtStop.value_or(0) <= kRowsToJudge) continue;
+    ++judged;
+    if (round.result != 0) succeeded.emplace_back(delay, *round.unwrittenAtStop);
   }
   EXPECT_THAT(succeeded, testing::IsEmpty())
       << "decodes that succeeded though their end came with rows to go, by µs and rows";
+  EXPECT_GE(judged * 4, kRounds) << "too few ends landed with rows to go";
 }
 
 // A plain cancel is not an end: one that comes before a decode starts is forgotten by that start.
