@@ -9,7 +9,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -410,15 +409,6 @@ struct InPlaceExit {
 
 bool ownedBy(const std::string& path, uid_t owner) {
   return lchown(path.c_str(), owner, owner) == 0;
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename());
-  }
-  std::ranges::sort(names);
-  return names;
 }
 
 const InPlaceExit kInPlaceExits[] = {

@@ -44,9 +44,11 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::vector<std::string> TempFolder::names() const {
+std::vector<std::string> TempFolder::names() const { return namesIn(path_); }
+
+std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename());
   }
   std::ranges::sort(names);

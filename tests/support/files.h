@@ -49,6 +49,9 @@ class TempFolder {
   std::string path_;
 };
 
+// The sorted names of what `folder` holds.
+std::vector<std::string> namesIn(const std::string& folder);
+
 // Runs a shell command on `input` and returns what it prints. Throws unless it exits with 0.
 Bytes runTool(const std::string& command, ByteSpan input = {});
 std::string runToolForText(const std::string& command, ByteSpan input = {});

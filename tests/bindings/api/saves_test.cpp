@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -135,14 +134,7 @@ struct Target {
   const char* c_str() const { return path.c_str(); }
 
   // The sorted names in the folder of the path.
-  std::vector<std::string> names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(holder)) {
-      names.push_back(entry.path().filename());
-    }
-    std::ranges::sort(names);
-    return names;
-  }
+  std::vector<std::string> names() const { return namesIn(holder); }
 
   // What the folder must hold, with or without the file that the save writes.
   std::vector<std::string> namesWith(bool file) const {
