@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #if !defined(__ANDROID__)
 #include <sys/random.h>
@@ -22,8 +23,9 @@ namespace {
 
 using Name = ReplacingFile::Name;
 
-// Unreachable: where fopen fails, or would with the guards of shared folders on.
-enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Unreachable };
+// Unreachable: where fopen fails, or would with the guards of shared folders on. Reached: what a
+// link in /proc leads to, which has no folder of its own to save beside it.
+enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Reached, Unreachable };
 
 // The new file gets this less the umask, and the folder's default ACL, as fopen would give it.
 constexpr mode_t kNewFileMode = 0666;
@@ -39,25 +41,8 @@ constexpr int kNameTries = 64;
 constexpr int kLinkHops = 40;
 // A folder held only to make, rename and remove files in it, which needs no right to read it.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// Opens the folder of `path`, all before its last slash, relative to `base`, and copies into
-// `name` what follows the slash. -1 when the folder cannot be opened or the name is empty or too
-// long to be one.
-int openFolderOf(int base, const char* path, Name& name) {
-  const char* slash = std::strrchr(path, '/');
-  const char* last = slash != nullptr ? slash + 1 : path;
-  const size_t length = std::strlen(last);
-  if (length == 0 || length >= sizeof name) return -1;
-  std::memcpy(name, last, length + 1);
-  if (slash == nullptr) return openat(base, ".", kFolderFlags);
-  if (slash == path) return openat(base, "/", kFolderFlags);
-  char folder[PATH_MAX];
-  const auto folderLength = static_cast<size_t>(slash - path);
-  if (folderLength >= sizeof folder) return -1;
-  std::memcpy(folder, path, folderLength);
-  folder[folderLength] = '\0';
-  return openat(base, folder, kFolderFlags);
-}
+// What statfs calls the file system of /proc.
+constexpr unsigned long kProcFileSystem = 0x9fa0;
 
 // In a sticky folder that anyone may write, such as /tmp, the kernel can guard its users from one
 // another: it follows a link there, and opens a file or a pipe there to write it, only for the
@@ -73,6 +58,93 @@ bool guardedFrom(int folder, const struct stat& entry) {
          entry.st_uid != holder.st_uid;
 }
 
+// Whether `folder` is in /proc, whose links name what a process holds, a descriptor or a folder,
+// rather than a path: only the kernel can follow them.
+bool inProc(int folder) {
+  struct statfs system {};
+  return fstatfs(folder, &system) == 0 &&
+         static_cast<unsigned long>(system.f_type) == kProcFileSystem;
+}
+
+// How a path goes on at a link that it meets.
+enum class Link : uint8_t { ByText, ByKernel, Refused };
+
+// Looks at the link `name` in `folder`, whose status is `link`, as one more of those that a path
+// follows, and reads its text into `text` where the path goes on there.
+Link lookAtLink(int folder, const char* name, const struct stat& link, int& followed,
+                char (&text)[PATH_MAX]) {
+  if (++followed > kLinkHops) return Link::Refused;
+  if (inProc(folder)) return Link::ByKernel;
+  if (guardedFrom(folder, link)) return Link::Refused;
+  const ssize_t length = readlinkat(folder, name, text, sizeof text);
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof text)) return Link::Refused;
+  text[length] = '\0';
+  return Link::ByText;
+}
+
+int openFolderPath(int from, const char* path, int& followed);
+
+// Opens the folder `name` in `folder`. A link there is followed by its text, held to the guards
+// of shared folders like any other, unless the kernel must follow it. -1 where it names no folder.
+int openSubfolder(int folder, const char* name, int& followed) {
+  const int next = openat(folder, name, kFolderFlags | O_NOFOLLOW);
+  if (next >= 0 || (errno != ENOTDIR && errno != ELOOP)) return next;
+  struct stat entry {};
+  if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
+    return -1;
+  }
+  char text[PATH_MAX];
+  switch (lookAtLink(folder, name, entry, followed, text)) {
+    case Link::ByText:
+      return openFolderPath(folder, text, followed);
+    case Link::ByKernel:
+      return openat(folder, name, kFolderFlags);
+    case Link::Refused:
+      break;
+  }
+  return -1;
+}
+
+// Opens the folder that `path` names, from `from` where it is relative, a folder at a time, so that
+// every link on the way is looked at: ".", ".." and mount points are the kernel's, as in any path.
+int openFolderPath(int from, const char* path, int& followed) {
+  int folder = openat(from, path[0] == '/' ? "/" : ".", kFolderFlags);
+  for (const char* part = path; folder >= 0 && *part != '\0';) {
+    const size_t length = std::strcspn(part, "/");
+    if (length > 0) {
+      Name name;
+      int next = -1;
+      if (length < sizeof name) {
+        std::memcpy(name, part, length);
+        name[length] = '\0';
+        next = openSubfolder(folder, name, followed);
+      }
+      close(folder);
+      folder = next;
+    }
+    part += length;
+    while (*part == '/') ++part;
+  }
+  return folder;
+}
+
+// Opens the folder of `path`, all before its last slash, from `from` where it is relative, and
+// copies into `name` what follows the slash. -1 when the folder cannot be opened or the name is
+// empty or too long to be one. `path` has fewer than PATH_MAX bytes.
+int openFolderOf(int from, const char* path, Name& name, int& followed) {
+  const char* slash = std::strrchr(path, '/');
+  const char* last = slash != nullptr ? slash + 1 : path;
+  const size_t length = std::strlen(last);
+  if (length == 0 || length >= sizeof name) return -1;
+  std::memcpy(name, last, length + 1);
+  if (slash == nullptr) return openat(from, ".", kFolderFlags);
+  char folder[PATH_MAX];
+  const auto folderLength = static_cast<size_t>(last - path);
+  std::memcpy(folder, path, folderLength);
+  folder[folderLength] = '\0';
+  return openFolderPath(from, folder, followed);
+}
+
 // What a save may do with the existing `entry` in `folder`, which is no link.
 Target kindOf(int folder, const struct stat& entry) {
   if (guardedFrom(folder, entry)) return Target::Unreachable;
@@ -83,10 +155,12 @@ Target kindOf(int folder, const struct stat& entry) {
 // Opens to write the very entry that was looked at, `examined` as `name` in `folder`, or gives -1:
 // never a link or another entry put in its place since. Only what was a pipe when looked at may
 // hold the open until a reader comes, as fopen would; any other entry that has become a pipe
-// fails at once. The descriptor blocks again once it proves to be the entry.
-int openExamined(int folder, const Name& name, const struct stat& examined) {
+// fails at once. The descriptor blocks again once it proves to be the entry. A link of /proc that
+// was looked at through is opened through, the kernel following it, to what it leads to now.
+int openExamined(int folder, const Name& name, const struct stat& examined, Target target) {
   const int waiting = S_ISFIFO(examined.st_mode) ? 0 : O_NONBLOCK;
-  const int entry = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | waiting);
+  const int following = target == Target::Reached ? 0 : O_NOFOLLOW;
+  const int entry = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | following | waiting);
   if (entry < 0) return -1;
   struct stat opened {};
   const int flags = fcntl(entry, F_GETFL);
@@ -115,9 +189,10 @@ FILE* streamInPlace(int entry, const struct stat& examined) {
 }
 
 // Follows the links that `name` in `folder` may be, moving both to the entry that writing to the
-// path reaches, which may be missing. `old` receives the status of an entry found there.
-Target findTarget(int& folder, Name& name, struct stat& old) {
-  for (int hop = 0; hop <= kLinkHops; ++hop) {
+// path reaches, which may be missing. `old` receives the status of an entry found there. Where a
+// link of /proc ends the way, `old` is what it leads to, and `name` in `folder` stays that link.
+Target findTarget(int& folder, Name& name, struct stat& old, int& followed) {
+  while (true) {
     struct stat entry {};
     if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno == ENOENT ? Target::Missing : Target::Unreachable;
@@ -126,18 +201,21 @@ Target findTarget(int& folder, Name& name, struct stat& old) {
       old = entry;
       return kindOf(folder, entry);
     }
-    if (guardedFrom(folder, entry)) return Target::Unreachable;
     char pointsTo[PATH_MAX];
-    const ssize_t length = readlinkat(folder, name, pointsTo, sizeof pointsTo);
-    if (length <= 0 || length >= static_cast<ssize_t>(sizeof pointsTo)) return Target::Unreachable;
-    pointsTo[length] = '\0';
+    switch (lookAtLink(folder, name, entry, followed, pointsTo)) {
+      case Link::ByText:
+        break;
+      case Link::ByKernel:
+        return fstatat(folder, name, &old, 0) == 0 ? Target::Reached : Target::Unreachable;
+      case Link::Refused:
+        return Target::Unreachable;
+    }
     // A relative link counts from the folder that holds it.
-    const int next = openFolderOf(folder, pointsTo, name);
+    const int next = openFolderOf(folder, pointsTo, name, followed);
     close(folder);
     folder = next;
     if (folder < 0) return Target::Unreachable;
   }
-  return Target::Unreachable;
 }
 
 // The most bytes in one name in the folder.
@@ -239,23 +317,27 @@ void ReplacingFile::closeFolder() {
 
 bool ReplacingFile::open(const char* path, InPlace inPlace) {
   keep(false);
-  if (path == nullptr) return false;
+  if (path == nullptr || strnlen(path, PATH_MAX) == PATH_MAX) return false;
   struct stat old {};
-  folder_ = openFolderOf(AT_FDCWD, path, name_);
-  const Target target = folder_ < 0 ? Target::Unreachable : findTarget(folder_, name_, old);
+  int followed = 0;
+  folder_ = openFolderOf(AT_FDCWD, path, name_, followed);
+  const Target target =
+      folder_ < 0 ? Target::Unreachable : findTarget(folder_, name_, old, followed);
   if (target == Target::Missing) {
     startBeside(nullptr);
   } else if (target == Target::Replaceable ||
-             ((target == Target::Shared || target == Target::NoPlainFile) &&
+             ((target == Target::Shared || target == Target::NoPlainFile ||
+               target == Target::Reached) &&
               inPlace == InPlace::Allowed)) {
     // A file that fopen could not open to write must not be replaced either. The entry stays open
     // for writing in place, so that nothing put at its name since is ever written.
-    const int entry = openExamined(folder_, name_, old);
+    const int entry = openExamined(folder_, name_, old, target);
     const Start start = entry < 0                       ? Start::Failed
                         : target == Target::Replaceable ? startBeside(&old)
                                                         : Start::Skipped;
-    // Writing in place is the way out only where the file is shared, its owner is not ours to
-    // give, or its folder takes no new file.
+    // Writing in place is the way out only where the entry is no plain file, is shared or has no
+    // folder to be saved beside, where its owner is not ours to give, or its folder takes no new
+    // file.
     const bool onlyInPlace =
         start == Start::Skipped || start == Start::FolderRefuses || start == Start::OwnerLost;
     if (onlyInPlace && inPlace == InPlace::Allowed) {
