@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "support/file_failure.h"
 #include "support/files.h"
@@ -26,6 +29,8 @@ using testing::ElementsAre;
 
 const Bytes kOld = {'o', 'l', 'd'};
 const Bytes kNew = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's'};
+// Longer than kNew, so that a file written in place and not emptied keeps a tail.
+const Bytes kLongOld(64, 'o');
 
 // Writes kNew through a ReplacingFile and keeps it when `whole`. False when it could not open.
 bool save(const std::string& path, bool whole,
@@ -137,8 +142,8 @@ TEST(ReplacingFile, WritesDevicesPipesAndSharedFilesInPlace) {
   EXPECT_EQ(read(reader, got.data(), got.size()), std::ssize(kNew));
   close(reader);
 
-  // Both names of a file with two see what is written.
-  writeFile(folder.path("one.jpg"), kOld);
+  // Both names of a file with two see what is written, and only that.
+  writeFile(folder.path("one.jpg"), kLongOld);
   ASSERT_EQ(link(folder.path("one.jpg").c_str(), folder.path("two.jpg").c_str()), 0);
   ASSERT_TRUE(save(folder.path("one.jpg"), true));
   EXPECT_EQ(readFile(folder.path("two.jpg")), kNew);
@@ -150,6 +155,200 @@ TEST(ReplacingFile, WritesDevicesPipesAndSharedFilesInPlace) {
   EXPECT_EQ(statusOf(folder.path("two.jpg")).st_nlink, 2);
   EXPECT_EQ(readFile(folder.path("two.jpg")), kOld);
   EXPECT_THAT(folder.names(), ElementsAre("one.jpg", "pipe", "two.jpg"));
+}
+
+// What a test holds open, which a link of /proc names by its number.
+struct Held {
+  explicit Held(int descriptor, int reader = -1) : descriptor(descriptor), reader(reader) {}
+  Held(Held&& other) noexcept
+      : descriptor(std::exchange(other.descriptor, -1)), reader(std::exchange(other.reader, -1)) {}
+  Held& operator=(Held&&) = delete;
+  ~Held() {
+    for (const int end : {descriptor, reader}) {
+      if (end >= 0) close(end);
+    }
+  }
+
+  // All that the descriptor's file holds, or what its pipe has for the reader.
+  Bytes bytes() const {
+    Bytes got(4096);
+    const ssize_t length = reader >= 0 ? read(reader, got.data(), got.size())
+                                       : pread(descriptor, got.data(), got.size(), 0);
+    got.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    return got;
+  }
+
+  int descriptor;
+  int reader;  // the other end, where the descriptor writes a pipe
+};
+
+Held heldFile(const std::string& path) {
+  writeFile(path, kLongOld);
+  return Held(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+}
+
+// A descriptor's link in /proc leads to the file that it holds, whatever name that has now, or
+// none. The save writes that in place, as fopen would, and makes nothing at the link's text,
+// which is no path.
+TEST(ReplacingFile, WritesInPlaceWhatALinkOfProcLeadsTo) {
+  struct HeldKind {
+    const char* label;
+    Held (*make)(const TempFolder& folder);
+  };
+  const HeldKind kinds[] = {
+      {"a file whose name is gone",
+       [](const TempFolder& folder) {
+         Held held = heldFile(folder.path("gone.jpg"));
+         unlink(folder.path("gone.jpg").c_str());
+         return held;
+       }},
+      {"a memory file",
+       [](const TempFolder&) {
+         Held held(memfd_create("picture", MFD_CLOEXEC));
+         EXPECT_EQ(write(held.descriptor, kLongOld.data(), kLongOld.size()), std::ssize(kLongOld));
+         return held;
+       }},
+      {"a pipe with a reader",
+       [](const TempFolder&) {
+         int ends[2] = {-1, -1};
+         EXPECT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+         return Held(ends[1], ends[0]);
+       }},
+      {"a named file", [](const TempFolder& folder) { return heldFile(folder.path("named.jpg")); }},
+  };
+  for (const HeldKind& kind : kinds) {
+    for (const char* way : {"/proc/self/fd/", "/dev/fd/", "/dev/stdout"}) {
+      SCOPED_TRACE(testing::Message() << kind.label << " through " << way);
+      const TempFolder folder;
+      const Held held = kind.make(folder);
+      ASSERT_GE(held.descriptor, 0);
+      const std::vector<std::string> names = folder.names();
+      // The text of a memory file's link, which a save run as root could make as a path.
+      const char* memoryText = "/memfd:picture (deleted)";
+      const bool memoryTextThere = access(memoryText, F_OK) == 0;
+      struct stat before {};
+      fstat(held.descriptor, &before);
+      bool saved = false;
+      if (std::string_view(way) == "/dev/stdout") {
+        std::fflush(stdout);
+        const int usual = dup(STDOUT_FILENO);
+        dup2(held.descriptor, STDOUT_FILENO);
+        saved = save(way, true);
+        dup2(usual, STDOUT_FILENO);
+        close(usual);
+      } else {
+        saved = save(way + std::to_string(held.descriptor), true);
+      }
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(held.bytes(), kNew);
+      EXPECT_EQ(folder.names(), names);
+      EXPECT_EQ(access(memoryText, F_OK) == 0, memoryTextThere);
+      struct stat after {};
+      fstat(held.descriptor, &after);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      if (!names.empty()) {
+        EXPECT_EQ(statusOf(folder.path(names.front())).st_ino, before.st_ino);
+        EXPECT_EQ(readFile(folder.path(names.front())), kNew);
+      }
+    }
+  }
+
+  // Writing in place is all that such a link leaves, and a save that refuses it fails.
+  const TempFolder folder;
+  const Held held = heldFile(folder.path("named.jpg"));
+  EXPECT_FALSE(save("/proc/self/fd/" + std::to_string(held.descriptor), true,
+                    ReplacingFile::InPlace::Refused));
+  EXPECT_EQ(readFile(folder.path("named.jpg")), kLongOld);
+}
+
+// Every entry under `top`, by its path there: a link's text, a file's bytes, or a folder's.
+void addTree(const std::string& top, const std::string& under,
+             std::map<std::string, std::string>& tree) {
+  for (const std::string& name : namesIn(top + under)) {
+    const std::string path = under + "/" + name;
+    const struct stat status = statusOf(top + path);
+    if (S_ISLNK(status.st_mode)) {
+      tree[path] = "-> " + std::filesystem::read_symlink(top + path).string();
+    } else if (S_ISDIR(status.st_mode)) {
+      tree[path] = "folder";
+      addTree(top, path, tree);
+    } else {
+      const Bytes bytes = readFile(top + path);
+      tree[path] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+}
+
+std::map<std::string, std::string> treeUnder(const std::string& top) {
+  std::map<std::string, std::string> tree;
+  addTree(top, "", tree);
+  return tree;
+}
+
+// Folders, a file, and links to them: to folders, through other links, up with "..", along a
+// chain of 40 and one of 41, and out through /proc.
+void plantTree(const std::string& top) {
+  for (const char* folder : {"a", "a/deep", "b"}) mkdir((top + "/" + folder).c_str(), 0700);
+  writeFile(top + "/a/x.jpg", kOld);
+  writeFile(top + "/file", kOld);
+  const std::pair<const char*, const char*> links[] = {
+      {"la", "a"},
+      {"ldeep", "a/deep"},
+      {"chain", "la"},
+      {"through", "la/deep"},
+      {"up", "ldeep/.."},
+      {"abs", "/proc/self/cwd/b"},
+      {"lx.jpg", "la/x.jpg"},
+      {"lf", "file"},
+  };
+  for (const auto& [name, text] : links) symlink(text, (top + "/" + name).c_str());
+  for (int link = 1; link <= 41; ++link) {
+    const std::string next = link == 41 ? "a" : "l" + std::to_string(link + 1);
+    symlink(next.c_str(), (top + "/l" + std::to_string(link)).c_str());
+  }
+}
+
+// Where no folder on the way is shared, a save reaches what the kernel's own open reaches, and
+// fails where that fails, though it follows the links on the way itself.
+TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
+  const std::string longest = "a/" + std::string(PATH_MAX - 1 - 7, '/') + "x.jpg";
+  const std::vector<std::function<std::string(const std::string& top)>> paths = {
+      [](auto&) { return "a/x.jpg"; },
+      [](auto&) { return "./a/../b/new.jpg"; },
+      [](auto&) { return "a//deep///new.jpg"; },
+      [](auto&) { return "la/x.jpg"; },
+      [](auto&) { return "chain/x.jpg"; },
+      [](auto&) { return "through/new.jpg"; },
+      [](auto&) { return "up/x.jpg"; },
+      [](auto&) { return "ldeep/../x.jpg"; },
+      [](auto&) { return "abs/new.jpg"; },
+      [](auto&) { return "lx.jpg"; },
+      [](auto&) { return "l2/x.jpg"; },
+      [](auto&) { return "l1/x.jpg"; },
+      [](auto&) { return "lf/x.jpg"; },
+      [](auto&) { return "missing/new.jpg"; },
+      [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
+      [](auto& top) { return "/proc/.." + top + "/la/x.jpg"; },
+      [&](auto&) { return longest; },
+      [&](auto&) { return longest + "x"; },
+  };
+  const std::filesystem::path usual = std::filesystem::current_path();
+  for (const auto& pathIn : paths) {
+    const TempFolder byKernel, bySave;
+    for (const TempFolder* tree : {&byKernel, &bySave}) plantTree(tree->path());
+    std::filesystem::current_path(byKernel.path());
+    const std::string kernelPath = pathIn(byKernel.path());
+    SCOPED_TRACE(kernelPath.size() < 100 ? kernelPath
+                                         : std::to_string(kernelPath.size()) + " bytes");
+    const int file = ::open(kernelPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool opened = file >= 0 && write(file, kNew.data(), kNew.size()) == std::ssize(kNew);
+    if (file >= 0) close(file);
+    std::filesystem::current_path(bySave.path());
+    const bool saved = save(pathIn(bySave.path()), true);
+    std::filesystem::current_path(usual);
+    EXPECT_EQ(saved, opened);
+    EXPECT_EQ(treeUnder(bySave.path()), treeUnder(byKernel.path()));
+  }
 }
 
 // Names as long as a folder takes, and paths as long as the system takes.
@@ -398,11 +597,16 @@ INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, ReplacingFileCallerDeathTest, testi
 
 enum class Moment : uint8_t { BeforeTheOpen, AfterTheOpen };
 
+// What another user who may write the folder puts where the target was: a link to the caller's
+// private picture, one to a pipe that nobody reads, or a second name of that picture.
+enum class Swapped : uint8_t { LinkToPicture, LinkToLonelyPipe, NameOfPicture };
+
 // A target that a save can only write in place, made as "a.jpg" in a folder of the caller's.
 struct InPlaceExit {
   const char* label;
-  bool (*make)(const std::string& place, uid_t caller);  // false where this system cannot
-  Moment swapped;         // when the link takes its place: an open that met it would follow it
+  bool (*make)(const std::string& place, uid_t caller);  // false where it cannot be made
+  Moment moment;          // when the swap is made: an open that met it would write the picture
+  Swapped swapped;        // what is swapped in
   bool rootReaches;       // whether a save by root ends here too
   const char* otherName;  // another name of the target, which shows what was written into it
 };
@@ -411,12 +615,21 @@ bool ownedBy(const std::string& path, uid_t owner) {
   return lchown(path.c_str(), owner, owner) == 0;
 }
 
+bool pipeOf(const std::string& place, uid_t caller) {
+  return mkfifo((place + "/a.jpg").c_str(), 0600) == 0 && ownedBy(place + "/a.jpg", caller);
+}
+
+bool fileWithTwoNames(const std::string& place, uid_t caller) {
+  writeFile(place + "/a.jpg", kLongOld);
+  return link((place + "/a.jpg").c_str(), (place + "/two.jpg").c_str()) == 0 &&
+         ownedBy(place + "/a.jpg", caller);
+}
+
 const InPlaceExit kInPlaceExits[] = {
-    {"a pipe that nobody reads",
-     [](const std::string& place, uid_t caller) {
-       return mkfifo((place + "/a.jpg").c_str(), 0600) == 0 && ownedBy(place + "/a.jpg", caller);
-     },
-     Moment::BeforeTheOpen, true, nullptr},
+    {"a pipe that nobody reads", pipeOf, Moment::BeforeTheOpen, Swapped::LinkToPicture, true,
+     nullptr},
+    {"a pipe, for a link to another that nobody reads", pipeOf, Moment::BeforeTheOpen,
+     Swapped::LinkToLonelyPipe, true, nullptr},
     {"a socket",
      [](const std::string& place, uid_t caller) {
        const std::string path = place + "/a.jpg";
@@ -430,48 +643,58 @@ const InPlaceExit kInPlaceExits[] = {
        if (socket >= 0) close(socket);
        return bound && ownedBy(path, caller);
      },
-     Moment::BeforeTheOpen, true, nullptr},
+     Moment::BeforeTheOpen, Swapped::LinkToPicture, true, nullptr},
     {"a device",
      [](const std::string& place, uid_t caller) {
        const std::string path = place + "/a.jpg";
        return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 && ownedBy(path, caller);
      },
-     Moment::BeforeTheOpen, true, nullptr},
-    {"a file with two names",
-     [](const std::string& place, uid_t caller) {
-       writeFile(place + "/a.jpg", kOld);
-       return link((place + "/a.jpg").c_str(), (place + "/two.jpg").c_str()) == 0 &&
-              ownedBy(place + "/a.jpg", caller);
-     },
-     Moment::AfterTheOpen, true, "two.jpg"},
+     Moment::BeforeTheOpen, Swapped::LinkToPicture, true, nullptr},
+    {"a file with two names", fileWithTwoNames, Moment::AfterTheOpen, Swapped::LinkToPicture, true,
+     "two.jpg"},
+    {"a file with two names, for a name of the picture", fileWithTwoNames, Moment::BeforeTheOpen,
+     Swapped::NameOfPicture, true, "two.jpg"},
     {"another's file that anyone may write",
      [](const std::string& place, uid_t /*caller*/) {
        writeFile(place + "/a.jpg", kOld);
        return chmod((place + "/a.jpg").c_str(), 0666) == 0 && ownedBy(place + "/a.jpg", kAnother);
      },
-     Moment::AfterTheOpen, false, nullptr},
+     Moment::AfterTheOpen, Swapped::LinkToPicture, false, nullptr},
     {"a file in a folder that refuses new files",
      [](const std::string& place, uid_t caller) {
        writeFile(place + "/a.jpg", kOld);
        return ownedBy(place + "/a.jpg", caller) && chmod(place.c_str(), 0500) == 0;
      },
-     Moment::AfterTheOpen, false, nullptr},
+     Moment::AfterTheOpen, Swapped::LinkToPicture, false, nullptr},
 };
 
-// Puts a link to the caller's private picture where the target was, as another user who may write
-// the folder could.
-void swapForALink(int folder, const char* name) {
+// The hook makes the swap in the saving process; this says which one.
+std::atomic<Swapped> nextSwap{Swapped::LinkToPicture};
+
+// Puts what `nextSwap` says where the target was, as another user who may write the folder could.
+void swapTheTarget(int folder, const char* name) {
   struct stat holder {};
   fstatat(folder, "", &holder, AT_EMPTY_PATH);
   fchmodat(folder, ".", 0700, 0);  // a folder that refuses new files, too
   unlinkat(folder, name, 0);
-  symlinkat("../mine/private.jpg", folder, name);
+  switch (nextSwap.load()) {
+    case Swapped::LinkToPicture:
+      symlinkat("../mine/private.jpg", folder, name);
+      break;
+    case Swapped::LinkToLonelyPipe:
+      symlinkat("../mine/lonely", folder, name);
+      break;
+    case Swapped::NameOfPicture:
+      linkat(folder, "../mine/private.jpg", folder, name, 0);
+      break;
+  }
   fchmodat(folder, ".", holder.st_mode & 07777, 0);
 }
 
-// Where a save must write in place, it writes the entry that it looked at. A link put in its place
-// just before the open is not followed, and the save fails at once, waiting for no reader; one put
-// there just after it is left alone, and the save goes on into the entry that it opened.
+// Where a save must write in place, it writes the entry that it looked at. What is put in its
+// place just before the open is not written, and the save fails at once, waiting for no reader;
+// what is put there just after it is left alone, and the save goes on into the entry that it
+// opened, which it empties first.
 TEST_P(ReplacingFileCallerDeathTest, WritesInPlaceOnlyTheEntryThatItLookedAt) {
   for (const InPlaceExit& exit : kInPlaceExits) {
     if (caller == 0 && !exit.rootReaches) continue;
@@ -483,16 +706,20 @@ TEST_P(ReplacingFileCallerDeathTest, WritesInPlaceOnlyTheEntryThatItLookedAt) {
     ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
     writeFile(privatePicture, kOld);
-    ASSERT_TRUE(ownedBy(mine, caller) && ownedBy(privatePicture, caller) && ownedBy(place, caller));
+    ASSERT_EQ(mkfifo((mine + "/lonely").c_str(), 0600), 0);
+    ASSERT_TRUE(ownedBy(mine, caller) && ownedBy(privatePicture, caller) &&
+                ownedBy(mine + "/lonely", caller) && ownedBy(place, caller));
     if (!exit.make(place, caller)) {
-      std::cout << "Skipped " << exit.label << ": this system cannot make one\n";
+      std::cout << "Skipped " << exit.label << ": this " << (getuid() == 0 ? "system" : "user")
+                << " cannot make one\n";
       continue;
     }
-    const bool after = exit.swapped == Moment::AfterTheOpen;
+    const bool after = exit.moment == Moment::AfterTheOpen;
     const auto saveAfterTheSwap = [&] {
       alarm(10);  // a save that waits for a reader is ended, and fails the test
       std::atomic<WritingOpenHook>& hook = after ? afterNextWritingOpen : beforeNextWritingOpen;
-      hook = swapForALink;
+      nextSwap = exit.swapped;
+      hook = swapTheTarget;
       const int saved = save(place + "/a.jpg", true) ? 1 : 0;
       return hook.load() == nullptr ? saved : 3;
     };
@@ -500,33 +727,41 @@ TEST_P(ReplacingFileCallerDeathTest, WritesInPlaceOnlyTheEntryThatItLookedAt) {
                 "");
     chmod(place.c_str(), 0755);
     EXPECT_EQ(readFile(privatePicture), kOld);
-    std::error_code noLink;
-    EXPECT_EQ(std::filesystem::read_symlink(place + "/a.jpg", noLink), "../mine/private.jpg");
+    if (exit.swapped == Swapped::NameOfPicture) {
+      EXPECT_EQ(statusOf(place + "/a.jpg").st_ino, statusOf(privatePicture).st_ino);
+    } else {
+      std::error_code noLink;
+      EXPECT_EQ(std::filesystem::read_symlink(place + "/a.jpg", noLink),
+                exit.swapped == Swapped::LinkToPicture ? "../mine/private.jpg" : "../mine/lonely");
+    }
     std::vector<std::string> names = {"a.jpg"};
     if (exit.otherName != nullptr) {
       names.emplace_back(exit.otherName);
-      EXPECT_EQ(readFile(place + "/" + exit.otherName), kNew);
+      EXPECT_EQ(readFile(place + "/" + exit.otherName), after ? kNew : kLongOld);
     }
     EXPECT_EQ(namesIn(place), names);
   }
 }
 
-// In a sticky folder that anyone may write, a pipe is written only for its owner or the folder's,
-// as the kernel's guard of pipes there has it. Another's is refused at once: its reader gets
-// nothing, and a save waits for no reader where it has none.
-TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesInASharedFolder) {
-  if (getuid() != 0) GTEST_SKIP() << "only root can plant the pipes of other users";
-  struct PipeCase {
+// In a sticky folder that anyone may write, a pipe or a device is written only for its owner or
+// the folder's, as the kernel's guard of pipes there has it. Another's is refused at once: its
+// reader gets nothing, and a save waits for no reader where it has none.
+TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesAndDevicesInASharedFolder) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can plant the pipes and devices of other users";
+  struct EntryCase {
     const char* name;
     uid_t owner;
-    bool read;  // whether the pipe has a reader
+    mode_t kind;
+    bool read;  // whether a pipe has a reader
     bool written;
   };
-  const PipeCase cases[] = {
-      {"another's", kAnother, true, false},
-      {"another's that nobody reads", kAnother, false, false},
-      {"the caller's", caller, true, true},
-      {"the folder owner's", kFolderOwner, true, true},
+  const EntryCase cases[] = {
+      {"another's pipe", kAnother, S_IFIFO, true, false},
+      {"another's pipe that nobody reads", kAnother, S_IFIFO, false, false},
+      {"the caller's pipe", caller, S_IFIFO, true, true},
+      {"the folder owner's pipe", kFolderOwner, S_IFIFO, true, true},
+      {"another's device", kAnother, S_IFCHR, false, false},
+      {"the caller's device", caller, S_IFCHR, false, true},
   };
   const TempFolder top;
   chmod(top.path().c_str(), 0755);
@@ -534,26 +769,27 @@ TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesInASharedFolder) {
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_TRUE(ownedBy(shared, kFolderOwner));
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-  for (const PipeCase& pipe : cases) {
-    SCOPED_TRACE(pipe.name);
-    const std::string path = shared + "/" + pipe.name;
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    ASSERT_TRUE(ownedBy(path, pipe.owner));
-    ASSERT_EQ(chmod(path.c_str(), pipe.owner == caller ? 0600 : 0666), 0);
-    const int reader = pipe.read ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    const auto saveIntoThePipe = [&] {
+  for (const EntryCase& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const std::string path = shared + "/" + entry.name;
+    // The device is the one that takes all that is written and keeps none.
+    ASSERT_EQ(mknod(path.c_str(), entry.kind | 0600, makedev(1, 3)), 0);
+    ASSERT_TRUE(ownedBy(path, entry.owner));
+    ASSERT_EQ(chmod(path.c_str(), entry.owner == caller ? 0600 : 0666), 0);
+    const int reader = entry.read ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const auto saveIntoTheEntry = [&] {
       alarm(10);  // a save that waits for a reader is ended, and fails the test
       return save(path, true) ? 1 : 0;
     };
-    EXPECT_EXIT(std::_Exit(as(caller, saveIntoThePipe)),
-                testing::ExitedWithCode(pipe.written ? 1 : 0), "");
+    EXPECT_EXIT(std::_Exit(as(caller, saveIntoTheEntry)),
+                testing::ExitedWithCode(entry.written ? 1 : 0), "");
     if (reader >= 0) {
       Bytes got(kNew.size() + 1);
       const ssize_t length = read(reader, got.data(), got.size());
-      EXPECT_EQ(length, pipe.written ? std::ssize(kNew) : 0);
+      EXPECT_EQ(length, entry.written ? std::ssize(kNew) : 0);
       close(reader);
     }
-    EXPECT_TRUE(S_ISFIFO(statusOf(path).st_mode));
+    EXPECT_EQ(statusOf(path).st_mode & S_IFMT, entry.kind);
   }
 }
 

@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -279,6 +283,24 @@ TEST(Saves, InTheCornersWriteWholeOrLeaveThePathAsItWas) {
   }
 }
 
+// A path of PATH_MAX bytes is refused, as the kernel refuses it, though every part of it is short.
+TEST(Saves, APathOfPathMaxBytesFails) {
+  Inputs inputs;
+  const Corner longest = {"a path of PATH_MAX - 1 bytes", "", true};
+  for (const Save& save : inputs.saves()) {
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(testing::Message() << save.name << (exists ? ", over a file" : ", new"));
+      const Target target(exists, longest);
+      const std::string tooLong = target.holder + "//" + target.name;
+      ASSERT_EQ(tooLong.size(), PATH_MAX);
+      ASSERT_EQ(access(tooLong.c_str(), F_OK), -1);
+      EXPECT_EQ(errno, ENAMETOOLONG);
+      EXPECT_EQ(save.toFile(tooLong.c_str()), 0);
+      EXPECT_TRUE(target.isAsItWas(exists));
+    }
+  }
+}
+
 TEST(Saves, ANewFileThatCannotBeMadeLeavesThePathAsItWas) {
   Inputs inputs;
   for (const Save& save : inputs.saves()) {
@@ -349,6 +371,9 @@ struct GuardCase {
   const char* path;     // what the save is given
   const char* written;  // what a save writes, after every link
   Verdict verdict;
+  // Where the link is a folder of the path: the kernel's guards cover only the link that ends a
+  // path, so its own open goes through.
+  bool kernelFollows = false;
 };
 
 // "shared" is sticky and anyone may write it, "open" anyone may write, "mine" is the caller's,
@@ -405,6 +430,49 @@ const GuardCase kGuardCases[] = {
      "mine/a.jpg",
      "mine/real.jpg",
      Verdict::Refused},
+    {"another's link in a shared folder as the last folder",
+     {{"shared/dir", Who::Another, "../mine"}},
+     "shared/dir/real.jpg",
+     "mine/real.jpg",
+     Verdict::Refused,
+     true},
+    {"another's link in a shared folder as a folder further up",
+     {{"shared/dir", Who::Another, ".."}},
+     "shared/dir/mine/real.jpg",
+     "mine/real.jpg",
+     Verdict::Refused,
+     true},
+    {"another's link further up, to a new file",
+     {{"shared/dir", Who::Another, ".."}},
+     "shared/dir/mine/new.jpg",
+     "mine/new.jpg",
+     Verdict::Refused,
+     true},
+    {"a link whose text runs through another's folder link",
+     {{"mine/a.jpg", Who::Caller, "../shared/dir/real.jpg"},
+      {"shared/dir", Who::Another, "../mine"}},
+     "mine/a.jpg",
+     "mine/real.jpg",
+     Verdict::Refused,
+     true},
+    {"the caller's own link there as a folder",
+     {{"shared/dir", Who::Caller, "../mine"}},
+     "shared/dir/real.jpg",
+     "mine/real.jpg",
+     Verdict::Saved,
+     true},
+    {"the folder owner's link there as a folder",
+     {{"shared/dir", Who::FolderOwner, ".."}},
+     "shared/dir/mine/real.jpg",
+     "mine/real.jpg",
+     Verdict::Saved,
+     true},
+    {"another's link as a folder in a folder without the sticky bit",
+     {{"open/dir", Who::Another, "../mine"}},
+     "open/dir/real.jpg",
+     "mine/real.jpg",
+     Verdict::Saved,
+     true},
 };
 
 constexpr uid_t kFolderOwner = 1001, kAnother = 1002;
@@ -501,27 +569,82 @@ int exitCodeAs(uid_t caller, const std::function<int()>& save) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Whether the kernel's own guards are on, so that its open can be held to the same cases.
-bool kernelGuards() {
-  for (const char* setting : {"/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular",
-                              "/proc/sys/fs/protected_fifos"}) {
-    std::ifstream file(setting);
-    int value = 0;
-    if (!(file >> value) || value == 0) return false;
-  }
-  return true;
+constexpr std::array<const char*, 3> kGuardSettings = {"/proc/sys/fs/protected_symlinks",
+                                                       "/proc/sys/fs/protected_regular",
+                                                       "/proc/sys/fs/protected_fifos"};
+
+int settingOf(const char* setting) {
+  std::ifstream file(setting);
+  int value = -1;
+  return file >> value ? value : -1;
 }
 
-class SharedFolders : public testing::TestWithParam<uid_t> {};
+// Whether the kernel's own guards of shared folders are all on now.
+bool kernelGuards() {
+  return std::ranges::all_of(kGuardSettings,
+                             [](const char* setting) { return settingOf(setting) > 0; });
+}
 
-INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, SharedFolders, testing::Values(0, kNobody),
-                         [](const auto& info) { return info.param == 0 ? "root" : "nobody"; });
+// Turns the kernel's guards of shared folders on or off while it lives, and then back as they
+// were. Where they cannot be set, it says why.
+class KernelGuardsSet {
+ public:
+  explicit KernelGuardsSet(bool on) {
+    for (const char* setting : kGuardSettings) {
+      const int usual = settingOf(setting);
+      if (usual < 0) {
+        why_ = std::string(setting) + " cannot be read";
+        return;
+      }
+      if ((usual > 0) == on) continue;
+      if (!write(setting, on ? 1 : 0)) {
+        why_ = std::string(setting) + " cannot be set: " + std::strerror(errno);
+        return;
+      }
+      changed_.emplace_back(setting, usual);
+    }
+  }
+
+  KernelGuardsSet(const KernelGuardsSet&) = delete;
+  KernelGuardsSet& operator=(const KernelGuardsSet&) = delete;
+  ~KernelGuardsSet() {
+    for (const auto& [setting, usual] : changed_) write(setting, usual);
+  }
+
+  // Empty where the guards are as asked.
+  const std::string& why() const { return why_; }
+
+ private:
+  static bool write(const char* setting, int value) {
+    const int file = ::open(setting, O_WRONLY | O_CLOEXEC);
+    const std::string text = std::to_string(value);
+    const bool written = file >= 0 && ::write(file, text.data(), text.size()) == std::ssize(text);
+    if (file >= 0) close(file);
+    return written;
+  }
+
+  std::vector<std::pair<const char*, int>> changed_;
+  std::string why_;
+};
+
+// The caller, and whether the kernel's guards are on meanwhile.
+class SharedFolders : public testing::TestWithParam<std::tuple<uid_t, bool>> {};
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, SharedFolders,
+                         testing::Combine(testing::Values(0, kNobody), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == 0 ? "root" : "nobody") +
+                                  (std::get<1>(info.param) ? "WithGuards" : "WithoutGuards");
+                         });
 
 // Each save either writes through every link, changing nothing but the bytes of what it writes, or
-// fails and leaves the folders exactly as they were.
+// fails and leaves the folders exactly as they were, whatever the kernel's guards are. Where they
+// are on, the kernel's own open is held to the same cases, but for the links that it leaves alone.
 TEST_P(SharedFolders, AreSavedIntoOnlyWhereTheKernelsGuardsAllow) {
   if (getuid() != 0) GTEST_SKIP() << "only root can plant the files of other users and become one";
-  const uid_t caller = GetParam();
+  const auto [caller, guardsOn] = GetParam();
+  const KernelGuardsSet guards(guardsOn);
+  if (!guards.why().empty()) GTEST_SKIP() << guards.why();
   Inputs inputs;
   for (const TempFile* source : {&inputs.baseline, &inputs.progressive}) {
     chmod(source->c_str(), 0644);  // the crops read them as the caller
@@ -529,16 +652,21 @@ TEST_P(SharedFolders, AreSavedIntoOnlyWhereTheKernelsGuardsAllow) {
   const std::vector<Save> saves = inputs.saves();
   std::vector<Bytes> expected;
   for (const Save& save : saves) expected.push_back(save.inMemory());
-  const bool kernelToo = kernelGuards();
   for (const GuardCase& guardCase : kGuardCases) {
     const int result = guardCase.verdict == Verdict::Saved ? 1 : 0;
-    if (kernelToo) {
+    {
       const GuardedFolders folders(guardCase, caller);
       const std::string path = folders.top.path(guardCase.path);
+      // Something else may change the settings meanwhile; the kernel is judged only where they
+      // held from before its open to after it.
+      const bool guardedBefore = kernelGuards();
       const int opened = exitCodeAs(caller, [&] {
         return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) >= 0 ? 1 : 0;
       });
-      EXPECT_EQ(opened, result) << guardCase.label << ": the kernel differs";
+      if (guardedBefore && kernelGuards()) {
+        EXPECT_EQ(opened, guardCase.kernelFollows ? 1 : result)
+            << guardCase.label << ": the kernel differs";
+      }
     }
     for (size_t index = 0; index < saves.size(); ++index) {
       SCOPED_TRACE(testing::Message() << saves[index].name << ", " << guardCase.label);

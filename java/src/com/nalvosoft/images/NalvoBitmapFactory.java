@@ -189,7 +189,8 @@ public final class NalvoBitmapFactory {
 
   /**
    * Writes a new file that takes the path's place only once it is whole, so a failed save leaves
-   * what the path held. So do the other encodes to a file.
+   * what the path held; a descriptor's name, such as /proc/self/fd/N, and the other targets that
+   * Files in nalvo/jpeg_encode.h lists are written in place. So do the other encodes to a file.
    */
   public static native int nativeEncodeFile(
       Bitmap bitmap, String path, int unused1, int unused2, int quality, Options options);
