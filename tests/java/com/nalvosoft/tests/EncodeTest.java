@@ -6,10 +6,14 @@ import static org.junit.jupiter.api.Assertions.*;
 
 import android.graphics.Bitmap;
 import com.nalvosoft.images.NxBitmapFactory.Options;
+import java.io.IOException;
+import java.io.RandomAccessFile;
 import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.List;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -89,6 +93,61 @@ class EncodeTest extends Harness {
     options.inOptimizeCoding = 1;
     int optimal = nativeEncodeByteArray(bitmap, array, 0, 90, options);
     assertTrue(optimal > 0 && optimal < plain);
+  }
+
+  /** The number of the descriptor that this process holds open on the file. */
+  static int descriptorOf(Path file) throws IOException {
+    Path real = file.toRealPath();
+    try (Stream<Path> links = Files.list(Path.of("/proc/self/fd"))) {
+      for (Path link : (Iterable<Path>) links::iterator) {
+        try {
+          if (Files.readSymbolicLink(link).equals(real)) {
+            return Integer.parseInt(link.getFileName().toString());
+          }
+        } catch (IOException closed) {
+          // The listing's own descriptor is gone by the time that its link is read.
+        }
+      }
+    }
+    throw new AssertionError("no descriptor names " + real);
+  }
+
+  static List<String> names(Path folder) throws IOException {
+    try (Stream<Path> entries = Files.list(folder)) {
+      return entries.map(entry -> entry.getFileName().toString()).sorted().toList();
+    }
+  }
+
+  /**
+   * A link of /proc to a descriptor is not a path: the save writes in place the file that the
+   * descriptor holds, under whatever name or none, and makes nothing under the link's text.
+   */
+  @ParameterizedTest
+  @CsvSource({"/proc/self/fd/,true", "/dev/fd/,true", "/proc/self/fd/,false", "/dev/fd/,false"})
+  void savesToADescriptorWriteItsFile(String links, boolean named) throws Exception {
+    Bitmap bitmap = nativeDecodeFile(JPEG.path(), options());
+    assertEquals(1, nativeEncodeFile(bitmap, OUT, 0, 0, 95, null));
+    byte[] picture = Files.readAllBytes(Path.of(OUT)), longer = new byte[picture.length * 2];
+    Arrays.fill(longer, (byte) 0x55);
+    Path folder = Files.createTempDirectory(Path.of("").toAbsolutePath(), "descriptor");
+    Path file = Files.write(folder.resolve("held.jpg"), longer);
+    Object inode = Files.getAttribute(file, "unix:ino");
+
+    try (RandomAccessFile held = new RandomAccessFile(file.toFile(), "rw")) {
+      String path = links + descriptorOf(file);
+      if (!named) {
+        Files.delete(file);
+      }
+      assertEquals(1, nativeEncodeFile(bitmap, path, 0, 0, 95, null), Probe::takeLog);
+      byte[] reached = new byte[(int) held.length()];
+      held.readFully(reached);
+      assertArrayEquals(picture, reached);
+    }
+    assertEquals(named ? List.of("held.jpg") : List.of(), names(folder));
+    if (named) {
+      assertEquals(inode, Files.getAttribute(file, "unix:ino"));
+      assertArrayEquals(picture, Files.readAllBytes(file));
+    }
   }
 
   @Test
