@@ -312,6 +312,7 @@ void plantTree(const std::string& top) {
 // fails where that fails, though it follows the links on the way itself.
 TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
   const std::string longest = "a/" + std::string(PATH_MAX - 1 - 7, '/') + "x.jpg";
+  std::vector<int> folders;  // held open for their links in /proc
   const std::vector<std::function<std::string(const std::string& top)>> paths = {
       [](auto&) { return "a/x.jpg"; },
       [](auto&) { return "./a/../b/new.jpg"; },
@@ -328,6 +329,10 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "lf/x.jpg"; },
       [](auto&) { return "missing/new.jpg"; },
       [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
+      [&](auto& top) {
+        folders.push_back(::open((top + "/b").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return "/proc/self/fd/" + std::to_string(folders.back()) + "/new.jpg";
+      },
       [](auto& top) { return "/proc/.." + top + "/la/x.jpg"; },
       [&](auto&) { return longest; },
       [&](auto&) { return longest + "x"; },
@@ -349,6 +354,7 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
     EXPECT_EQ(saved, opened);
     EXPECT_EQ(treeUnder(bySave.path()), treeUnder(byKernel.path()));
   }
+  for (const int folder : folders) close(folder);
 }
 
 // Names as long as a folder takes, and paths as long as the system takes.
