@@ -44,7 +44,8 @@ NALVO_API int resizeCompressToByte(uint8_t** block, int64_t* capacity, const uin
  * copied. The output replaces what its path held only once it is whole, as the encoders' files do
  * (see Files in nalvo/jpeg_encode.h). The two paths may name one file, which is never written in
  * place: where another save would write it in place (it has other hard links, its owner cannot be
- * kept, or its folder refuses new files), the crop fails and leaves it as it was. Returns 1 or 0.
+ * kept, its folder refuses new files, or the output names it by a descriptor's link in /proc), the
+ * crop fails and leaves it as it was. Returns 1 or 0.
  */
 NALVO_API int NxCropEncoder(const char* inPath, const char* outPath, int32_t left, int32_t right,
                             int32_t top, int32_t bottom);

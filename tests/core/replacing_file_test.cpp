@@ -503,6 +503,42 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
   }
 }
 
+// The descriptor that a save through its link in /proc is to write, and what the hook puts on
+// that number just before the save opens it: another file, or a pipe that nobody reads.
+std::atomic<int> heldDescriptor{-1};
+std::atomic<int> swappedDescriptor{-1};
+
+void swapTheDescriptor(int /*folder*/, const char* /*name*/) {
+  dup2(swappedDescriptor, heldDescriptor);
+}
+
+// Through a link of /proc, too, the save writes only what it looked at: where the descriptor has
+// come to hold something else by the open, the save fails at once and writes neither.
+TEST(ReplacingFileDeathTest, WritesThroughALinkOfProcOnlyWhatItLookedAt) {
+  for (const bool toAPipe : {false, true}) {
+    SCOPED_TRACE(toAPipe ? "a pipe that nobody reads" : "another file");
+    const TempFolder folder;
+    const Held held = heldFile(folder.path("held.jpg"));
+    writeFile(folder.path("other.jpg"), kLongOld);
+    const auto saveAfterTheSwap = [&] {
+      alarm(10);  // a save that waits for a reader is ended, and fails the test
+      // A named pipe held only by its path, which gives it no reader.
+      if (toAPipe && mkfifo(folder.path("lonely").c_str(), 0600) != 0) return 2;
+      swappedDescriptor = toAPipe ? ::open(folder.path("lonely").c_str(), O_PATH | O_CLOEXEC)
+                                  : ::open(folder.path("other.jpg").c_str(), O_RDWR | O_CLOEXEC);
+      heldDescriptor = held.descriptor;
+      beforeNextWritingOpen = swapTheDescriptor;
+      const bool saved = save("/proc/self/fd/" + std::to_string(held.descriptor), true);
+      return beforeNextWritingOpen.load() == nullptr ? saved ? 1 : 0 : 3;
+    };
+    EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(folder.path("held.jpg")), kLongOld);
+    EXPECT_EQ(readFile(folder.path("other.jpg")), kLongOld);
+    unlink(folder.path("lonely").c_str());
+    EXPECT_THAT(folder.names(), ElementsAre("held.jpg", "other.jpg"));
+  }
+}
+
 constexpr uid_t kNobody = 65534;
 
 // Permissions bind only those who are not root, so a child process becomes nobody for them. Gives
