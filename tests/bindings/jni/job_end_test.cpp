@@ -34,7 +34,8 @@ struct Round {
 
 // One decode of a new handle on this thread, and its end on another: `delay` after the decode
 // begins, or with no delay just before the decode is called, once the end's stop has landed. A
-// third thread watches the job for the stop while this one holds the job for the decode.
+// third thread watches the job for the stop while this one holds the job for the decode; it yields
+// between looks, so that on a single processor it leaves the decode and the end their turns.
 Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> delay) {
   api::OpenedImage image;
   EXPECT_EQ(image.open({file.data(), static_cast<uint32_t>(file.size())}, NALVO_COLOR_RGBA8888,
@@ -63,6 +64,7 @@ Round endEarly(const Bytes& file, bool parallel, std::optional<microseconds> del
             if (!returned.load()) round.unwrittenAtStop = pixels.rowsUntouched();
             return;
           }
+          std::this_thread::yield();
         }
       });
       start.arrive_and_wait();
@@ -88,29 +90,37 @@ INSTANTIATE_TEST_SUITE_P(OnOneThreadAndInParallel, EarlyEnd, testing::Bool());
 // stop before each block row that it decodes, and holds at most one block row decoded ahead; the
 // bands here are 64 rows or more. So with more rows to go than two 16-row block rows for each band,
 // some band had a look still to come, and the decode had to fail. An end lost at a decode's start
-// let such decodes succeed. Rounds whose stop landed later show nothing, but a loaded machine
-// still lands a quarter of them in time.
+// let such decodes succeed. Rounds whose stop landed later show nothing, and a busy machine lands
+// few in time, so the delays come round again until as many rounds as a quarter of one pass have
+// been judged. A machine that judges fewer in ten passes fails the test rather than loop on.
 TEST_P(EarlyEnd, StopsTheDecodeThatHasJustBegun) {
   constexpr uint32_t kMostBands = kHeight / 64, kRowsToJudge = kMostBands * 2 * 16;
   constexpr int kLatestDelay = 400, kDelayStep = 10;
-  constexpr int kRounds = kLatestDelay / kDelayStep + 1;
+  constexpr int kDelays = kLatestDelay / kDelayStep + 1;
+  constexpr int kRoundsToJudge = (kDelays + 3) / 4, kMostRounds = kDelays * 10;
   const Bytes file = makeJpeg(kWidth, kHeight);
   const Round first = endEarly(file, GetParam(), std::nullopt);
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(first.ended);
   EXPECT_EQ(first.writtenPixels, 0U) << "the end waited for the decode";
   std::vector<std::pair<int, size_t>> succeeded;
-  int judged = 0;
-  for (int delay = 0; delay <= kLatestDelay; delay += kDelayStep) {
+  int judged = 0, drawn = 0;
+  // Every delay is drawn at least once, whatever the count judged by then.
+  for (; drawn < kMostRounds && (drawn < kDelays || judged < kRoundsToJudge); ++drawn) {
+    const int delay = drawn % kDelays * kDelayStep;
     const Round round = endEarly(file, GetParam(), microseconds(delay));
     EXPECT_TRUE(round.ended) << delay << " µs";
     if (round.unwrittenAtStop.value_or(0) <= kRowsToJudge) continue;
     ++judged;
     if (round.result != 0) succeeded.emplace_back(delay, *round.unwrittenAtStop);
   }
+  // In the test's report, to show how hard a busy machine had to try.
+  RecordProperty("judged", judged);
+  RecordProperty("drawn", drawn);
   EXPECT_THAT(succeeded, testing::IsEmpty())
       << "decodes that succeeded though their end came with rows to go, by µs and rows";
-  EXPECT_GE(judged * 4, kRounds) << "too few ends landed with rows to go";
+  EXPECT_GE(judged, kRoundsToJudge)
+      << "too few ends landed with rows to go in " << drawn << " rounds";
 }
 
 // A plain cancel is not an end: one that comes before a decode starts is forgotten by that start.
