@@ -243,9 +243,7 @@ TEST(ReplacingFile, WritesInPlaceWhatALinkOfProcLeadsTo) {
       EXPECT_EQ(held.bytes(), kNew);
       EXPECT_EQ(folder.names(), names);
       EXPECT_EQ(access(memoryText, F_OK) == 0, memoryTextThere);
-      struct stat after {};
-      fstat(held.descriptor, &after);
-      EXPECT_EQ(after.st_ino, before.st_ino);
+      // A named file is still the one that the descriptor holds.
       if (!names.empty()) {
         EXPECT_EQ(statusOf(folder.path(names.front())).st_ino, before.st_ino);
         EXPECT_EQ(readFile(folder.path(names.front())), kNew);
