@@ -15,5 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,-rpath-link,${libraries})
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${sysroot}/usr/include/aarch64-linux-gnu")
+# The tests start the cross loader by name. Given the cross libraries' folder as a prefix instead,
+# qemu would show them that folder as /, and walking a path from / would not find this machine's.
+set(cross_libraries /usr/aarch64-linux-gnu/lib)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  qemu-aarch64 -cpu cortex-a53 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=${libraries})
+  qemu-aarch64 -cpu cortex-a53 ${cross_libraries}/ld-linux-aarch64.so.1
+  --library-path ${libraries}:${cross_libraries})
