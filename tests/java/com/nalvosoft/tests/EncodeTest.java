@@ -15,6 +15,7 @@ import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
@@ -124,12 +125,12 @@ class EncodeTest extends Harness {
    */
   @ParameterizedTest
   @CsvSource({"/proc/self/fd/,true", "/dev/fd/,true", "/proc/self/fd/,false", "/dev/fd/,false"})
-  void savesToADescriptorWriteItsFile(String links, boolean named) throws Exception {
+  void savesToADescriptorWriteItsFile(String links, boolean named, @TempDir Path folder)
+      throws Exception {
     Bitmap bitmap = nativeDecodeFile(JPEG.path(), options());
     assertEquals(1, nativeEncodeFile(bitmap, OUT, 0, 0, 95, null));
     byte[] picture = Files.readAllBytes(Path.of(OUT)), longer = new byte[picture.length * 2];
     Arrays.fill(longer, (byte) 0x55);
-    Path folder = Files.createTempDirectory(Path.of("").toAbsolutePath(), "descriptor");
     Path file = Files.write(folder.resolve("held.jpg"), longer);
     Object inode = Files.getAttribute(file, "unix:ino");
 
