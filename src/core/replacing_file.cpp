@@ -2,7 +2,9 @@
 #include "core/replacing_file.h"
 
 #include <fcntl.h>
+#include <linux/stat.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #if !defined(__ANDROID__)
@@ -23,9 +25,14 @@ namespace {
 
 using Name = ReplacingFile::Name;
 
-// Unreachable: where fopen fails, or would with the guards of shared folders on. Reached: what a
-// link in /proc leads to, which has no folder of its own to save beside it.
-enum class Target : uint8_t { Missing, Replaceable, Shared, NoPlainFile, Reached, Unreachable };
+// InPlaceOnly: what no rename can replace, an entry that is no plain file or a file that something
+// is mounted on. Reached: what a link in /proc leads to, which has no folder of its own to save
+// beside it. Unreachable: where fopen fails, or would with the guards of shared folders on.
+enum class Target : uint8_t { Missing, Replaceable, Shared, InPlaceOnly, Reached, Unreachable };
+
+#if !defined(F_SEAL_FUTURE_WRITE)
+constexpr int F_SEAL_FUTURE_WRITE = 0x0010;  // from Linux 5.1 on
+#endif
 
 // The new file gets this less the umask, and the folder's default ACL, as fopen would give it.
 constexpr mode_t kNewFileMode = 0666;
@@ -66,89 +73,148 @@ bool inProc(int folder) {
          static_cast<unsigned long>(system.f_type) == kProcFileSystem;
 }
 
+// What is left of a path to walk, kept back to front: its next name is at the end, so that a
+// link's text goes on ahead of the rest by an append, without a level of recursion. However many
+// links a path has, the walk that reads it needs a fixed stack and holds one folder. What fits in
+// PATH_MAX bytes stays on the stack; the rest, up to the path and the texts of the 40 links that a
+// path may follow, goes to the heap.
+class PathAhead {
+ public:
+  PathAhead(const PathAhead&) = delete;
+  PathAhead& operator=(const PathAhead&) = delete;
+  ~PathAhead() {
+    if (bytes_ != nearby_) std::free(bytes_);
+  }
+
+  // `path` has fewer than PATH_MAX bytes.
+  explicit PathAhead(const char* path) : size_(std::strlen(path)) {
+    std::reverse_copy(path, path + size_, bytes_);
+  }
+
+  bool empty() const { return size_ == 0; }
+
+  // Whether the path, or the text of a link that it reached, goes on from the root here: its
+  // slashes are then taken.
+  bool takeRoot() {
+    if (size_ == 0 || bytes_[size_ - 1] != '/') return false;
+    skipSlashes();
+    return true;
+  }
+
+  // Takes the next name into `name`, and the slashes after it. False where the name is too long
+  // to be one.
+  bool takeName(ReplacingFile::Name& name) {
+    size_t length = 0;
+    while (size_ > 0 && bytes_[size_ - 1] != '/') {
+      if (length + 1 == sizeof name) return false;
+      name[length++] = bytes_[--size_];
+    }
+    name[length] = '\0';
+    hadSlash_ = size_ > 0;
+    skipSlashes();
+    return length > 0;
+  }
+
+  // Whether a slash followed the last name taken, so that it must be a folder.
+  bool hadSlash() const { return hadSlash_; }
+
+  // Puts the text of the link `name` in `folder` ahead of what is left. False, with nothing
+  // changed, where the text is empty, too long or cannot be read, or memory is short.
+  [[nodiscard]] bool putLinkAhead(int folder, const char* name) {
+    const size_t gap = empty() ? 0 : 1;  // the slash between the text and the rest
+    ssize_t length = -1;
+    // A text that fills the room that it was given may have been cut: it is read again with room
+    // for any text.
+    for (bool grown = false;; grown = true) {
+      const size_t room = capacity_ - size_ > gap ? capacity_ - size_ - gap : 0;
+      length = room > 0 ? readlinkat(folder, name, bytes_ + size_ + gap, room) : 0;
+      if (length < 0 || static_cast<size_t>(length) < room) break;
+      if (grown || !grow(size_ + gap + PATH_MAX)) return false;
+    }
+    if (length <= 0) return false;
+    char* text = bytes_ + size_ + gap;
+    if (gap != 0) bytes_[size_] = '/';
+    std::reverse(text, text + length);
+    size_ += gap + static_cast<size_t>(length);
+    return true;
+  }
+
+ private:
+  void skipSlashes() {
+    while (size_ > 0 && bytes_[size_ - 1] == '/') --size_;
+  }
+
+  bool grow(size_t size) {
+    if (size <= capacity_) return true;
+    const size_t capacity = std::max(size, 2 * capacity_);
+    auto* grown = static_cast<char*>(std::malloc(capacity));
+    if (grown == nullptr) return false;
+    std::memcpy(grown, bytes_, size_);
+    if (bytes_ != nearby_) std::free(bytes_);
+    bytes_ = grown;
+    capacity_ = capacity;
+    return true;
+  }
+
+  char nearby_[PATH_MAX];
+  char* bytes_ = nearby_;
+  size_t size_ = 0;
+  size_t capacity_ = sizeof nearby_;
+  bool hadSlash_ = false;
+};
+
 // How a path goes on at a link that it meets.
 enum class Link : uint8_t { ByText, ByKernel, Refused };
 
 // Looks at the link `name` in `folder`, whose status is `link`, as one more of those that a path
-// follows, and reads its text into `text` where the path goes on there.
-Link lookAtLink(int folder, const char* name, const struct stat& link, int& followed,
-                char (&text)[PATH_MAX]) {
+// follows, and puts its text ahead of the rest of the path where the path goes on there.
+Link followLink(int folder, const char* name, const struct stat& link, int& followed,
+                PathAhead& ahead) {
   if (++followed > kLinkHops) return Link::Refused;
   if (inProc(folder)) return Link::ByKernel;
   if (guardedFrom(folder, link)) return Link::Refused;
-  const ssize_t length = readlinkat(folder, name, text, sizeof text);
-  if (length <= 0 || length >= static_cast<ssize_t>(sizeof text)) return Link::Refused;
-  text[length] = '\0';
-  return Link::ByText;
+  return ahead.putLinkAhead(folder, name) ? Link::ByText : Link::Refused;
 }
 
-int openFolderPath(int from, const char* path, int& followed);
-
-// Opens the folder `name` in `folder`. A link there is followed by its text, held to the guards
-// of shared folders like any other, unless the kernel must follow it. -1 where it names no folder.
-int openSubfolder(int folder, const char* name, int& followed) {
-  const int next = openat(folder, name, kFolderFlags | O_NOFOLLOW);
-  if (next >= 0 || (errno != ENOTDIR && errno != ELOOP)) return next;
-  struct stat entry {};
-  if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
-    return -1;
-  }
-  char text[PATH_MAX];
-  switch (lookAtLink(folder, name, entry, followed, text)) {
-    case Link::ByText:
-      return openFolderPath(folder, text, followed);
-    case Link::ByKernel:
-      return openat(folder, name, kFolderFlags);
-    case Link::Refused:
-      break;
-  }
-  return -1;
-}
-
-// Opens the folder that `path` names, from `from` where it is relative, a folder at a time, so that
-// every link on the way is looked at: ".", ".." and mount points are the kernel's, as in any path.
-int openFolderPath(int from, const char* path, int& followed) {
-  int folder = openat(from, path[0] == '/' ? "/" : ".", kFolderFlags);
-  for (const char* part = path; folder >= 0 && *part != '\0';) {
-    const size_t length = std::strcspn(part, "/");
-    if (length > 0) {
-      Name name;
-      int next = -1;
-      if (length < sizeof name) {
-        std::memcpy(name, part, length);
-        name[length] = '\0';
-        next = openSubfolder(folder, name, followed);
-      }
-      close(folder);
-      folder = next;
+// Moves `folder` into the folder `name` that it holds, and true. A link there is followed by its
+// text, held to the guards of shared folders like any other, unless the kernel must follow it:
+// `folder` then stays, and the text goes ahead of the path. False where `name` leads to no folder.
+bool enterFolder(int& folder, const char* name, int& followed, PathAhead& ahead) {
+  int next = openat(folder, name, kFolderFlags | O_NOFOLLOW);
+  if (next < 0) {
+    if (errno != ENOTDIR && errno != ELOOP) return false;
+    struct stat entry {};
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
+      return false;
     }
-    part += length;
-    while (*part == '/') ++part;
+    switch (followLink(folder, name, entry, followed, ahead)) {
+      case Link::ByText:
+        return true;
+      case Link::ByKernel:
+        next = openat(folder, name, kFolderFlags);
+        break;
+      case Link::Refused:
+        return false;
+    }
+    if (next < 0) return false;
   }
-  return folder;
+  close(folder);
+  folder = next;
+  return true;
 }
 
-// Opens the folder of `path`, all before its last slash, from `from` where it is relative, and
-// copies into `name` what follows the slash. -1 when the folder cannot be opened or the name is
-// empty or too long to be one. `path` has fewer than PATH_MAX bytes.
-int openFolderOf(int from, const char* path, Name& name, int& followed) {
-  const char* slash = std::strrchr(path, '/');
-  const char* last = slash != nullptr ? slash + 1 : path;
-  const size_t length = std::strlen(last);
-  if (length == 0 || length >= sizeof name) return -1;
-  std::memcpy(name, last, length + 1);
-  if (slash == nullptr) return openat(from, ".", kFolderFlags);
-  char folder[PATH_MAX];
-  const auto folderLength = static_cast<size_t>(last - path);
-  std::memcpy(folder, path, folderLength);
-  folder[folderLength] = '\0';
-  return openFolderPath(from, folder, followed);
+// Whether `name` in `folder` has something mounted on it, such as a file bound over its name: no
+// rename can take its place, though writing into it can.
+bool isMountedOn(int folder, const char* name) {
+  struct statx facts {};
+  return syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &facts) == 0 &&
+         (facts.stx_attributes_mask & facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-// What a save may do with the existing `entry` in `folder`, which is no link.
-Target kindOf(int folder, const struct stat& entry) {
+// What a save may do with the existing `entry`, `name` in `folder`, which is no link.
+Target kindOf(int folder, const char* name, const struct stat& entry) {
   if (guardedFrom(folder, entry)) return Target::Unreachable;
-  if (!S_ISREG(entry.st_mode)) return Target::NoPlainFile;
+  if (!S_ISREG(entry.st_mode) || isMountedOn(folder, name)) return Target::InPlaceOnly;
   return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
 }
 
@@ -173,10 +239,19 @@ int openExamined(int folder, const Name& name, const struct stat& examined, Targ
   return -1;
 }
 
+// Whether the seals of a memory file forbid writing it anew: emptying it first would lose what it
+// holds to a save that cannot succeed.
+bool sealedAgainstWriting(int entry) {
+  const int seals = fcntl(entry, F_GET_SEALS);
+  return seals > 0 && (seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE | F_SEAL_GROW)) != 0;
+}
+
 // A stream that writes the opened entry in place, emptied first where it is a file, as fopen(path,
 // "wb") empties one. Null, with the entry closed, when there is none to be had.
 FILE* streamInPlace(int entry, const struct stat& examined) {
-  FILE* stream = fdopen(entry, "wb");
+  FILE* stream = S_ISREG(examined.st_mode) && sealedAgainstWriting(entry)
+                     ? nullptr
+                     : fdopen(entry, "wb");
   if (stream == nullptr) {
     close(entry);
     return nullptr;
@@ -188,34 +263,45 @@ FILE* streamInPlace(int entry, const struct stat& examined) {
   return stream;
 }
 
-// Follows the links that `name` in `folder` may be, moving both to the entry that writing to the
-// path reaches, which may be missing. `old` receives the status of an entry found there. Where a
-// link of /proc ends the way, `old` is what it leads to, and `name` in `folder` stays that link.
-Target findTarget(int& folder, Name& name, struct stat& old, int& followed) {
-  while (true) {
+// Walks `path`, a folder at a time from the working folder or the root, following every link on
+// the way, to the entry that writing to the path reaches, which may be missing: `folder` ends
+// holding its folder, and `name` its name there. `old` receives the status of an entry found
+// there. Where a link of /proc ends the way, `old` is what it leads to, and `name` in `folder`
+// stays that link. ".", ".." and mount points are the kernel's, as in any path.
+Target findTarget(const char* path, int& folder, Name& name, struct stat& old) {
+  PathAhead ahead(path);
+  folder = openat(AT_FDCWD, ahead.takeRoot() ? "/" : ".", kFolderFlags);
+  int followed = 0;
+  while (folder >= 0) {
+    if (ahead.takeRoot()) {
+      close(folder);
+      folder = openat(AT_FDCWD, "/", kFolderFlags);
+      if (folder < 0) break;
+    }
+    if (!ahead.takeName(name)) break;
+    if (!ahead.empty()) {
+      if (!enterFolder(folder, name, followed, ahead)) break;
+      continue;
+    }
+    if (ahead.hadSlash()) break;  // a folder's name, where a file's must end the path
     struct stat entry {};
     if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno == ENOENT ? Target::Missing : Target::Unreachable;
     }
     if (!S_ISLNK(entry.st_mode)) {
       old = entry;
-      return kindOf(folder, entry);
+      return kindOf(folder, name, entry);
     }
-    char pointsTo[PATH_MAX];
-    switch (lookAtLink(folder, name, entry, followed, pointsTo)) {
+    switch (followLink(folder, name, entry, followed, ahead)) {
       case Link::ByText:
-        break;
+        break;  // a relative link counts from the folder that holds it
       case Link::ByKernel:
         return fstatat(folder, name, &old, 0) == 0 ? Target::Reached : Target::Unreachable;
       case Link::Refused:
         return Target::Unreachable;
     }
-    // A relative link counts from the folder that holds it.
-    const int next = openFolderOf(folder, pointsTo, name, followed);
-    close(folder);
-    folder = next;
-    if (folder < 0) return Target::Unreachable;
   }
+  return Target::Unreachable;
 }
 
 // The most bytes in one name in the folder.
@@ -319,14 +405,11 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
   keep(false);
   if (path == nullptr || strnlen(path, PATH_MAX) == PATH_MAX) return false;
   struct stat old {};
-  int followed = 0;
-  folder_ = openFolderOf(AT_FDCWD, path, name_, followed);
-  const Target target =
-      folder_ < 0 ? Target::Unreachable : findTarget(folder_, name_, old, followed);
+  const Target target = findTarget(path, folder_, name_, old);
   if (target == Target::Missing) {
     startBeside(nullptr);
   } else if (target == Target::Replaceable ||
-             ((target == Target::Shared || target == Target::NoPlainFile ||
+             ((target == Target::Shared || target == Target::InPlaceOnly ||
                target == Target::Reached) &&
               inPlace == InPlace::Allowed)) {
     // A file that fopen could not open to write must not be replaced either. The entry stays open
@@ -335,9 +418,9 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
     const Start start = entry < 0                       ? Start::Failed
                         : target == Target::Replaceable ? startBeside(&old)
                                                         : Start::Skipped;
-    // Writing in place is the way out only where the entry is no plain file, is shared or has no
-    // folder to be saved beside, where its owner is not ours to give, or its folder takes no new
-    // file.
+    // Writing in place is the way out only where the entry is no plain file, is shared, is
+    // mounted on or has no folder to be saved beside, where its owner is not ours to give, or its
+    // folder takes no new file.
     const bool onlyInPlace =
         start == Start::Skipped || start == Start::FolderRefuses || start == Start::OwnerLost;
     if (onlyInPlace && inPlace == InPlace::Allowed) {

@@ -18,20 +18,23 @@ namespace nalvo {
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
-// pipe), one that other hard links share, one whose owner could not be kept, one in a folder that
-// refuses new files, and what a link in /proc leads to. What is written is the very entry that was
-// looked at, opened through the folder that holds it and held from then on: where something else
-// took its name before that open, a link or another file, the save fails and leaves both as they
-// are. Only a target that was a pipe may keep the save waiting for a reader. Any other failure to
-// make the new file fails the save.
+// pipe), one that other hard links share, one that is mounted over its name, one whose owner could
+// not be kept, one in a folder that refuses new files, and what a link in /proc leads to. A memory
+// file whose seals forbid writing it anew is not emptied: the save fails at once. What is written
+// is the very entry that was looked at, opened through the folder that holds it and held from then
+// on: where something else took its name before that open, a link or another file, the save fails
+// and leaves both as they are. Only a target that was a pipe may keep the save waiting for a
+// reader. Any other failure to make the new file fails the save.
 //
-// The path is walked a folder at a time, and every link on the way, the last or one that stands
-// for a folder, is followed by its text, but for the links in /proc: they name what a process
-// holds (/proc/self/fd/N, to which /dev/fd/N and /dev/stdout lead, or /proc/self/cwd), which may
-// have another name or none, so the kernel follows them. In a sticky folder that anyone may write,
-// a link is followed, and an entry that is there already (a file, a pipe, a device) is replaced or
-// written, only where this process's effective user or the folder's owner owns it, as the kernel's
-// guards of such folders would have it; otherwise the save fails and leaves all as it was.
+// The path is walked a folder at a time, holding one folder and a fixed stack whatever its links,
+// and every link on the way, the last or one that stands for a folder, is followed by its text, but
+// for the links in /proc: they name what a process holds (/proc/self/fd/N, to which /dev/fd/N and
+// /dev/stdout lead, or /proc/self/cwd), which may have another name or none, so the kernel follows
+// them. Links count towards the kernel's limit of 40 in a path wherever they stand. In a sticky
+// folder that anyone may write, a link is followed, and an entry that is there already (a file, a
+// pipe, a device) is replaced or written, only where this process's effective user or the folder's
+// owner owns it, as the kernel's guards of such folders would have it; otherwise the save fails and
+// leaves all as it was.
 class ReplacingFile {
  public:
   enum class InPlace : uint8_t { Allowed, Refused };

@@ -3,11 +3,16 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +55,16 @@ struct stat statusOf(const std::string& path) {
 std::optional<Bytes> contentsOf(const std::string& path) {
   if (access(path.c_str(), F_OK) != 0) return std::nullopt;
   return readFile(path);
+}
+
+// Runs `run` in a child process and gives its exit code, or -1 where the child was killed.
+int exitCodeOf(const std::function<int()>& run) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) std::_Exit(run());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
@@ -259,6 +274,47 @@ TEST(ReplacingFile, WritesInPlaceWhatALinkOfProcLeadsTo) {
   EXPECT_EQ(readFile(folder.path("named.jpg")), kLongOld);
 }
 
+// Where a memory file's seals forbid writing it anew, the save fails before it empties the file;
+// seals that allow it leave the save as it is.
+TEST(ReplacingFile, KeepsAMemoryFileThatItsSealsForbidWriting) {
+  const std::pair<int, bool> cases[] = {
+      {F_SEAL_WRITE, false},  {F_SEAL_FUTURE_WRITE, false}, {F_SEAL_GROW, false},
+      {F_SEAL_SHRINK, false}, {F_SEAL_SEAL, true},
+  };
+  for (const auto& [seal, saved] : cases) {
+    SCOPED_TRACE(testing::Message() << "seal " << seal);
+    const Held held(memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    ASSERT_EQ(write(held.descriptor, kLongOld.data(), kLongOld.size()), std::ssize(kLongOld));
+    ASSERT_EQ(fcntl(held.descriptor, F_ADD_SEALS, seal), 0);
+    EXPECT_EQ(save("/proc/self/fd/" + std::to_string(held.descriptor), true), saved);
+    EXPECT_EQ(held.bytes(), saved ? kNew : kLongOld);
+  }
+}
+
+// A file mounted over the target's name, as a container's single-file volume is, cannot be
+// renamed over, so it is written in place through the mount, as fopen writes it.
+TEST(ReplacingFile, WritesAFileMountedOverItsNameInPlace) {
+  const TempFolder folder, elsewhere;
+  const std::string target = folder.path("a.jpg"), mounted = elsewhere.path("volume.jpg");
+  writeFile(target, kOld);
+  writeFile(mounted, kLongOld);
+  const int result = exitCodeOf([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(mounted.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return 2;
+    }
+    const bool refused = !save(target, true, ReplacingFile::InPlace::Refused) &&
+                         readFile(mounted) == kLongOld;
+    return refused && save(target, true) && readFile(target) == kNew ? 0 : 1;
+  });
+  if (result == 2) GTEST_SKIP() << "this process cannot mount a file";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readFile(mounted), kNew);
+  EXPECT_EQ(readFile(target), kOld);
+  EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+  EXPECT_THAT(elsewhere.names(), ElementsAre("volume.jpg"));
+}
+
 // Every entry under `top`, by its path there: a link's text, a file's bytes, or a folder's.
 void addTree(const std::string& top, const std::string& under,
              std::map<std::string, std::string>& tree) {
@@ -284,7 +340,8 @@ std::map<std::string, std::string> treeUnder(const std::string& top) {
 }
 
 // Folders, a file, and links to them: to folders, through other links, up with "..", along a
-// chain of 40 and one of 41, and out through /proc.
+// chain of 40 and one of 41, nested 40 and 41 deep, round a loop, with a long text, and out
+// through /proc.
 void plantTree(const std::string& top) {
   for (const char* folder : {"a", "a/deep", "b"}) mkdir((top + "/" + folder).c_str(), 0700);
   writeFile(top + "/a/x.jpg", kOld);
@@ -303,11 +360,41 @@ void plantTree(const std::string& top) {
   for (int link = 1; link <= 41; ++link) {
     const std::string next = link == 41 ? "a" : "l" + std::to_string(link + 1);
     symlink(next.c_str(), (top + "/l" + std::to_string(link)).c_str());
+    // Each text goes on past the next link, which must be walked before the rest of it.
+    const std::string within = link == 41 ? "a" : "n" + std::to_string(link + 1) + "/.";
+    symlink(within.c_str(), (top + "/n" + std::to_string(link)).c_str());
   }
+  // A text nearly as long as a path may be, to follow in a path as long.
+  symlink(("la" + std::string(4000, '/') + "deep").c_str(), (top + "/lwide").c_str());
+  symlink("loopb", (top + "/loopa").c_str());
+  symlink("loopa", (top + "/loopb").c_str());
 }
 
+// Runs `run` on a thread with a stack of `bytes`, as small as a caller's thread may have.
+bool onAStackOf(size_t bytes, const std::function<bool()>& run) {
+  struct Call {
+    const std::function<bool()>& run;
+    bool result = false;
+  } call{run};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  const auto body = [](void* argument) -> void* {
+    auto& call = *static_cast<Call*>(argument);
+    call.result = call.run();
+    return nullptr;
+  };
+  const bool started = pthread_create(&thread, &attributes, body, &call) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) pthread_join(thread, nullptr);
+  return started && call.result;
+}
+
+
 // Where no folder on the way is shared, a save reaches what the kernel's own open reaches, and
-// fails where that fails, though it follows the links on the way itself.
+// fails where that fails, though it follows the links on the way itself. It does so within what a
+// caller's thread may have, whatever the links: a stack of 64 KiB and 16 descriptors.
 TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
   const std::string longest = "a/" + std::string(PATH_MAX - 1 - 7, '/') + "x.jpg";
   std::vector<int> folders;  // held open for their links in /proc
@@ -324,6 +411,10 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "lx.jpg"; },
       [](auto&) { return "l2/x.jpg"; },
       [](auto&) { return "l1/x.jpg"; },
+      [](auto&) { return "n2/x.jpg"; },
+      [](auto&) { return "n1/x.jpg"; },
+      [](auto&) { return "loopa/x.jpg"; },
+      [](auto&) { return "lwide" + std::string(4000, '/') + "new.jpg"; },
       [](auto&) { return "lf/x.jpg"; },
       [](auto&) { return "missing/new.jpg"; },
       [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
@@ -347,9 +438,16 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
     const bool opened = file >= 0 && write(file, kNew.data(), kNew.size()) == std::ssize(kNew);
     if (file >= 0) close(file);
     std::filesystem::current_path(bySave.path());
-    const bool saved = save(pathIn(bySave.path()), true);
+    const std::string savePath = pathIn(bySave.path());
+    const int saved = exitCodeOf([&] {
+      const rlimit few{16, 16};
+      return setrlimit(RLIMIT_NOFILE, &few) == 0 &&
+                     onAStackOf(64 << 10, [&] { return save(savePath, true); })
+                 ? 1
+                 : 0;
+    });
     std::filesystem::current_path(usual);
-    EXPECT_EQ(saved, opened);
+    EXPECT_EQ(saved, opened ? 1 : 0);
     EXPECT_EQ(treeUnder(bySave.path()), treeUnder(byKernel.path()));
   }
   for (const int folder : folders) close(folder);

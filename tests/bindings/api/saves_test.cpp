@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -298,6 +299,57 @@ TEST(Saves, APathOfPathMaxBytesFails) {
       EXPECT_EQ(save.toFile(tooLong.c_str()), 0);
       EXPECT_TRUE(target.isAsItWas(exists));
     }
+  }
+}
+
+// Runs `run` on a thread with a stack of `bytes`, in a child process so that a stack that runs out
+// fails the case alone. Gives what `run` returned, or -1 where the child was killed.
+int onAStackOf(size_t bytes, const std::function<int()>& run) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    struct Call {
+      const std::function<int()>& run;
+      int result = 2;
+    } call{run};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const auto body = [](void* argument) -> void* {
+      auto& call = *static_cast<Call*>(argument);
+      call.result = call.run();
+      return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, body, &call) == 0) pthread_join(thread, nullptr);
+    std::_Exit(call.result);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// On a thread with the smallest stack that a C library gives by default, every save goes through
+// 40 links that stand for folders, nested in one another's texts, and fails at a loop of two, as
+// the kernel's own open does.
+TEST(Saves, FollowManyLinksOnASmallStack) {
+  constexpr size_t kSmallestDefaultStack = 128 << 10;
+  Inputs inputs;
+  for (const Save& save : inputs.saves()) {
+    SCOPED_TRACE(save.name);
+    const Target target(/*exists=*/true);
+    for (int link = 1; link <= 40; ++link) {
+      const std::string within = link == 40 ? "." : "n" + std::to_string(link + 1) + "/.";
+      symlink(within.c_str(), (target.holder + "/n" + std::to_string(link)).c_str());
+    }
+    symlink("loopb", (target.holder + "/loopa").c_str());
+    symlink("loopa", (target.holder + "/loopb").c_str());
+    const std::string nested = target.holder + "/n1/" + target.name;
+    const std::string looped = target.holder + "/loopa/" + target.name;
+    EXPECT_EQ(onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(looped.c_str()); }), 0);
+    EXPECT_TRUE(bytesMatch(readFile(target.path), kOldBytes));
+    EXPECT_EQ(onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(nested.c_str()); }), 1);
+    EXPECT_TRUE(bytesMatch(readFile(target.path), save.inMemory()));
   }
 }
 
