@@ -42,10 +42,13 @@ NALVO_API int resizeCompressToByte(uint8_t** block, int64_t* capacity, const uin
 /** Crops a JPEG file, without any loss when it is an ordinary baseline one. The edges move outward
  * to multiples of 16, and a partial last block column or row is dropped. EXIF and ICC data are not
  * copied. The output replaces what its path held only once it is whole, as the encoders' files do
- * (see Files in nalvo/jpeg_encode.h). The two paths may name one file, which is never written in
- * place: where another save would write it in place (it has other hard links, its owner cannot be
- * kept, its folder refuses new files, or the output names it by a descriptor's link in /proc), the
- * crop fails and leaves it as it was. Returns 1 or 0.
+ * (see Files in nalvo/jpeg_encode.h). The output may name the input, which is never written in
+ * place, whatever the name: even a descriptor's that leads to it only once the crop has opened it
+ * (/proc/self/fd/N for the number that the crop's own open takes, /dev/stdout with standard output
+ * closed, a descriptor moved onto it meanwhile). Where another save would write it in place (it
+ * has other hard links, its owner cannot be kept, its folder refuses new files, or the output
+ * names it by a descriptor's link in /proc), the crop fails and leaves it as it was. Returns 1 or
+ * 0.
  */
 NALVO_API int NxCropEncoder(const char* inPath, const char* outPath, int32_t left, int32_t right,
                             int32_t top, int32_t bottom);

@@ -420,10 +420,11 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
                                                         : Start::Skipped;
     // Writing in place is the way out only where the entry is no plain file, is shared, is
     // mounted on or has no folder to be saved beside, where its owner is not ours to give, or its
-    // folder takes no new file.
+    // folder takes no new file. Nor is a file that this thread reads meanwhile written in place, by
+    // whatever name the path reached it: `old` is what the open has proved to hold.
     const bool onlyInPlace =
         start == Start::Skipped || start == Start::FolderRefuses || start == Start::OwnerLost;
-    if (onlyInPlace && inPlace == InPlace::Allowed) {
+    if (onlyInPlace && inPlace == InPlace::Allowed && !SourceGuard::covers(old)) {
       stream_ = streamInPlace(entry, old);
     } else if (entry >= 0) {
       close(entry);
@@ -453,6 +454,32 @@ bool ReplacingFile::keep(bool whole) {
   setIdMode_ = 0;
   closeFolder();
   return kept;
+}
+
+namespace {
+
+// The innermost guard of this thread; each links to the one that it hides.
+constinit thread_local const SourceGuard* innermostGuard = nullptr;
+
+}  // namespace
+
+SourceGuard::SourceGuard(int descriptor) : outer_(std::exchange(innermostGuard, this)) {
+  struct stat held {};
+  if (fstat(descriptor, &held) != 0) return;
+  known_ = true;
+  device_ = held.st_dev;
+  inode_ = held.st_ino;
+}
+
+SourceGuard::~SourceGuard() { innermostGuard = outer_; }
+
+bool SourceGuard::covers(const struct stat& file) {
+  for (const SourceGuard* guard = innermostGuard; guard != nullptr; guard = guard->outer_) {
+    if (!guard->known_ || (guard->device_ == file.st_dev && guard->inode_ == file.st_ino)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace nalvo

@@ -45,7 +45,7 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // False where fopen(path, "wb") would fail too, where the new file cannot be made, or where
-  // only writing in place is left and `inPlace` refuses it.
+  // only writing in place is left and `inPlace` or a SourceGuard of this thread refuses it.
   [[nodiscard]] bool open(const char* path, InPlace inPlace = InPlace::Allowed);
 
   // Where the new contents go, until keep().
@@ -69,6 +69,30 @@ class ReplacingFile {
   Name name_ = {};   // the target's name in it
   Name temporary_ = {};
   mode_t setIdMode_ = 0;  // a mode with set-ID bits, given once the data is in, or 0
+};
+
+// While it lives, no save on this thread writes in place the file that `descriptor` holds, by
+// whatever name the save reaches it: where only writing in place is left, the save fails, and
+// where the file can be replaced beside it, it is. A reader holds one over its source for as long
+// as it reads it, since a descriptor's name (/proc/self/fd/N, /dev/stdout) may come to lead to
+// that source once the reader holds it, even by the very number that the reader's own open took,
+// and writing in place would empty what it reads. A descriptor whose file cannot be looked at
+// stands for every file.
+class SourceGuard {
+ public:
+  explicit SourceGuard(int descriptor);
+  ~SourceGuard();
+  SourceGuard(const SourceGuard&) = delete;
+  SourceGuard& operator=(const SourceGuard&) = delete;
+
+  // Whether a guard of this thread holds `file`, by its device and inode.
+  static bool covers(const struct stat& file);
+
+ private:
+  const SourceGuard* outer_;  // the guard that this one hides, which still holds
+  bool known_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace nalvo

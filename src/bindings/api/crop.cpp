@@ -177,6 +177,11 @@ bool crop(Location from, Destination& to, Edges asked, const Sites& sites) {
   if (image.type() != ImageType::Jpeg) {
     return sites.fail("[%s:%d] - input file type is not jpeg", sites.notJpeg);
   }
+  // The output may lead to the input by a name that no look at the two paths foresees: a
+  // descriptor's, even the number that this open took. Replacing the input is harmless, as the
+  // crop reads on from the file that it opened, but writing it in place would lose it.
+  std::optional<SourceGuard> input;
+  if (from.isPath()) input.emplace(fileno(image.job().io->file));
 
   const auto [left, right, top, bottom] = moveOntoGrid(asked, image.size());
   if (right - left < kGrid || bottom - top < kGrid) {

@@ -403,6 +403,98 @@ TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
   EXPECT_EQ(NxCropEncoder(one.c_str(), one.c_str(), 20, 100, 17, 70), 1);
 }
 
+// How a crop's output comes to name its input through a descriptor only once the crop runs, where
+// no look at the two paths beforehand can see it. `prepare` runs in the child that crops, with the
+// input held by no descriptor yet, and gives the output's path, or "" where it cannot be set up.
+struct DescriptorName {
+  const char* label;
+  std::string (*prepare)(const TempFolder& folder);
+  bool moves = false;  // whether a descriptor is moved onto the input at the output's open
+};
+
+// The number that the next open takes.
+int lowestFreeDescriptor() {
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) close(probe);
+  return probe;
+}
+
+std::string descriptorsName(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// The crop's own descriptor of its input, and the caller's that the hook moves onto it; the hook
+// leaves -1 in the caller's where the crop's holds something else.
+std::atomic<int> cropsInput{-1};
+std::atomic<int> movedOntoTheInput{-1};
+std::atomic<ino_t> inputInode{0};
+
+void moveOntoTheInput(int /*folder*/, const char* /*name*/) {
+  struct stat held {};
+  if (fstat(cropsInput, &held) != 0 || held.st_ino != inputInode ||
+      dup2(cropsInput, movedOntoTheInput) < 0) {
+    movedOntoTheInput = -1;
+  }
+}
+
+const DescriptorName kDescriptorNames[] = {
+    {"the number that the crop's own open takes",
+     [](const TempFolder&) { return descriptorsName(lowestFreeDescriptor()); }},
+    {"standard output, closed",
+     [](const TempFolder&) {
+       close(STDOUT_FILENO);
+       return lowestFreeDescriptor() == STDOUT_FILENO ? std::string("/dev/stdout") : "";
+     }},
+    {"a descriptor moved onto the input during the crop",
+     [](const TempFolder& folder) {
+       movedOntoTheInput = ::open(folder.path("other.jpg").c_str(), O_RDONLY | O_CLOEXEC);
+       cropsInput = lowestFreeDescriptor();
+       struct stat input {};
+       stat(folder.path("input.jpg").c_str(), &input);
+       inputInode = input.st_ino;
+       beforeNextWritingOpen = moveOntoTheInput;
+       return movedOntoTheInput < 0 ? "" : descriptorsName(movedOntoTheInput);
+     },
+     true},
+};
+
+// A crop whose output leads to its input by a descriptor that names the input once the crop holds
+// it fails, on each road that a crop writes by, and leaves the input and every other file as they
+// were. The tall crop is encoded anew in bands.
+TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
+  struct Road {
+    const char* label;
+    Bytes jpeg;
+    int32_t bottom;
+  };
+  const Inputs inputs;
+  const Road roads[] = {
+      {"without loss", inputs.baseline.read(), 70},
+      {"encoded anew", inputs.progressive.read(), 70},
+      {"encoded anew in bands", makeJpeg(64, 600, "-progressive"), 600},
+  };
+  for (const Road& road : roads) {
+    for (const DescriptorName& name : kDescriptorNames) {
+      SCOPED_TRACE(testing::Message() << road.label << ", " << name.label);
+      const TempFolder folder;
+      const std::string input = folder.path("input.jpg");
+      writeFile(input, road.jpeg);
+      writeFile(folder.path("other.jpg"), kOldBytes);
+      const auto cropThroughTheName = [&] {
+        const std::string output = name.prepare(folder);
+        if (output.empty()) return 2;
+        const int cropped = NxCropEncoder(input.c_str(), output.c_str(), 20, 100, 17, road.bottom);
+        const bool moved = beforeNextWritingOpen.load() == nullptr && movedOntoTheInput >= 0;
+        return name.moves && !moved ? 3 : cropped;
+      };
+      EXPECT_EXIT(std::_Exit(cropThroughTheName()), testing::ExitedWithCode(0), "");
+      EXPECT_TRUE(bytesMatch(readFile(input), road.jpeg));
+      EXPECT_TRUE(bytesMatch(readFile(folder.path("other.jpg")), kOldBytes));
+      EXPECT_EQ(folder.names(), (std::vector<std::string>{"input.jpg", "other.jpg"}));
+    }
+  }
+}
+
 // In a sticky folder that anyone may write, a link is followed and a file there is written only for
 // its owner or the folder's, as the kernel's guards of such folders have it.
 enum class Who : uint8_t { Caller, FolderOwner, Another };
