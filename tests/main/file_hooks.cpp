@@ -9,6 +9,7 @@
 #include "support/file_failure.h"
 
 using nalvo::test::afterNextWritingOpen;
+using nalvo::test::beforeNextFolderOpen;
 using nalvo::test::beforeNextWritingOpen;
 using nalvo::test::nextExclusiveCreationFails;
 using nalvo::test::nextStreamFails;
@@ -29,6 +30,9 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
       errno = error;
       return -1;
     }
+  }
+  if ((flags & O_DIRECTORY) != 0) {
+    if (const WritingOpenHook hook = beforeNextFolderOpen.exchange(nullptr)) hook(folder, name);
   }
   const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0;
   if (writing) {

@@ -23,6 +23,10 @@ inline std::atomic<WritingOpenHook> beforeNextWritingOpen{nullptr};
 // meets from then on at that name.
 inline std::atomic<WritingOpenHook> afterNextWritingOpen{nullptr};
 
+// The same, just before the library's next openat of a folder, as the walk of a path to save
+// begins with one: what the hook changes then is what the save looks at.
+inline std::atomic<WritingOpenHook> beforeNextFolderOpen{nullptr};
+
 // Takes the failure that `armed` holds, if any.
 inline int takeFailure(std::atomic<int>& armed) {
   return armed.load(std::memory_order_relaxed) != 0 ? armed.exchange(0) : 0;

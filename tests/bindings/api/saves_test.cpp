@@ -409,7 +409,7 @@ TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
 struct DescriptorName {
   const char* label;
   std::string (*prepare)(const TempFolder& folder);
-  bool moves = false;  // whether a descriptor is moved onto the input at the output's open
+  bool moves = false;  // whether a descriptor is moved onto the input as the save begins
 };
 
 // The number that the next open takes.
@@ -452,7 +452,7 @@ const DescriptorName kDescriptorNames[] = {
        struct stat input {};
        stat(folder.path("input.jpg").c_str(), &input);
        inputInode = input.st_ino;
-       beforeNextWritingOpen = moveOntoTheInput;
+       beforeNextFolderOpen = moveOntoTheInput;
        return movedOntoTheInput < 0 ? "" : descriptorsName(movedOntoTheInput);
      },
      true},
@@ -484,7 +484,7 @@ TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
         const std::string output = name.prepare(folder);
         if (output.empty()) return 2;
         const int cropped = NxCropEncoder(input.c_str(), output.c_str(), 20, 100, 17, road.bottom);
-        const bool moved = beforeNextWritingOpen.load() == nullptr && movedOntoTheInput >= 0;
+        const bool moved = beforeNextFolderOpen.load() == nullptr && movedOntoTheInput >= 0;
         return name.moves && !moved ? 3 : cropped;
       };
       EXPECT_EXIT(std::_Exit(cropThroughTheName()), testing::ExitedWithCode(0), "");
