@@ -18,10 +18,10 @@
  * /dev/fd/N and /dev/stdout, which lead there), whatever name it has or none; a file is emptied
  * first, as fopen(path, "wb") empties it, but a memory file whose seals forbid writing or growing
  * fails the save and keeps what it held. Any other failure to make the new file (no room, no file
- * descriptor, no memory) fails the save with the path as it was. In a sticky folder that anyone may write, such as /tmp, a link, whether it ends
- * the path or stands for a folder on its way, is followed, and an entry that is there already is
- * replaced or written, only where the caller's effective user or the folder's owner owns it;
- * otherwise the save fails and leaves all as it was.
+ * descriptor, no memory) fails the save with the path as it was. In a sticky folder that anyone
+ * may write, such as /tmp, a link, whether it ends the path or stands for a folder on its way, is
+ * followed, and an entry that is there already is replaced or written, only where the caller's
+ * effective user or the folder's owner owns it; otherwise the save fails and leaves all as it was.
  */
 #pragma once
 

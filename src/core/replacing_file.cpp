@@ -249,9 +249,8 @@ bool sealedAgainstWriting(int entry) {
 // A stream that writes the opened entry in place, emptied first where it is a file, as fopen(path,
 // "wb") empties one. Null, with the entry closed, when there is none to be had.
 FILE* streamInPlace(int entry, const struct stat& examined) {
-  FILE* stream = S_ISREG(examined.st_mode) && sealedAgainstWriting(entry)
-                     ? nullptr
-                     : fdopen(entry, "wb");
+  FILE* stream =
+      S_ISREG(examined.st_mode) && sealedAgainstWriting(entry) ? nullptr : fdopen(entry, "wb");
   if (stream == nullptr) {
     close(entry);
     return nullptr;

@@ -3,16 +3,14 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <pthread.h>
-#include <sys/mman.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +24,7 @@
 
 #include "support/file_failure.h"
 #include "support/files.h"
+#include "support/processes.h"
 
 namespace nalvo::test {
 namespace {
@@ -55,16 +54,6 @@ struct stat statusOf(const std::string& path) {
 std::optional<Bytes> contentsOf(const std::string& path) {
   if (access(path.c_str(), F_OK) != 0) return std::nullopt;
   return readFile(path);
-}
-
-// Runs `run` in a child process and gives its exit code, or -1 where the child was killed.
-int exitCodeOf(const std::function<int()>& run) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) std::_Exit(run());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
@@ -299,12 +288,13 @@ TEST(ReplacingFile, WritesAFileMountedOverItsNameInPlace) {
   writeFile(target, kOld);
   writeFile(mounted, kLongOld);
   const int result = exitCodeOf([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount(mounted.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
       return 2;
     }
-    const bool refused = !save(target, true, ReplacingFile::InPlace::Refused) &&
-                         readFile(mounted) == kLongOld;
+    const bool refused =
+        !save(target, true, ReplacingFile::InPlace::Refused) && readFile(mounted) == kLongOld;
     return refused && save(target, true) && readFile(target) == kNew ? 0 : 1;
   });
   if (result == 2) GTEST_SKIP() << "this process cannot mount a file";
@@ -370,28 +360,6 @@ void plantTree(const std::string& top) {
   symlink("loopa", (top + "/loopb").c_str());
 }
 
-// Runs `run` on a thread with a stack of `bytes`, as small as a caller's thread may have.
-bool onAStackOf(size_t bytes, const std::function<bool()>& run) {
-  struct Call {
-    const std::function<bool()>& run;
-    bool result = false;
-  } call{run};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  pthread_t thread;
-  const auto body = [](void* argument) -> void* {
-    auto& call = *static_cast<Call*>(argument);
-    call.result = call.run();
-    return nullptr;
-  };
-  const bool started = pthread_create(&thread, &attributes, body, &call) == 0;
-  pthread_attr_destroy(&attributes);
-  if (started) pthread_join(thread, nullptr);
-  return started && call.result;
-}
-
-
 // Where no folder on the way is shared, a save reaches what the kernel's own open reaches, and
 // fails where that fails, though it follows the links on the way itself. It does so within what a
 // caller's thread may have, whatever the links: a stack of 64 KiB and 16 descriptors.
@@ -441,10 +409,8 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
     const std::string savePath = pathIn(bySave.path());
     const int saved = exitCodeOf([&] {
       const rlimit few{16, 16};
-      return setrlimit(RLIMIT_NOFILE, &few) == 0 &&
-                     onAStackOf(64 << 10, [&] { return save(savePath, true); })
-                 ? 1
-                 : 0;
+      if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+      return onAStackOf(64 << 10, [&] { return save(savePath, true) ? 1 : 0; });
     });
     std::filesystem::current_path(usual);
     EXPECT_EQ(saved, opened ? 1 : 0);

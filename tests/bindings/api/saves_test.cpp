@@ -4,7 +4,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "support/allocation_failure.h"
 #include "support/encode_fixtures.h"
 #include "support/file_failure.h"
+#include "support/processes.h"
 
 namespace nalvo::test {
 namespace {
@@ -302,33 +302,6 @@ TEST(Saves, APathOfPathMaxBytesFails) {
   }
 }
 
-// Runs `run` on a thread with a stack of `bytes`, in a child process so that a stack that runs out
-// fails the case alone. Gives what `run` returned, or -1 where the child was killed.
-int onAStackOf(size_t bytes, const std::function<int()>& run) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    struct Call {
-      const std::function<int()>& run;
-      int result = 2;
-    } call{run};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, bytes);
-    pthread_t thread;
-    const auto body = [](void* argument) -> void* {
-      auto& call = *static_cast<Call*>(argument);
-      call.result = call.run();
-      return nullptr;
-    };
-    if (pthread_create(&thread, &attributes, body, &call) == 0) pthread_join(thread, nullptr);
-    std::_Exit(call.result);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // On a thread with the smallest stack that a C library gives by default, every save goes through
 // 40 links that stand for folders, nested in one another's texts, and fails at a loop of two, as
 // the kernel's own open does.
@@ -346,9 +319,14 @@ TEST(Saves, FollowManyLinksOnASmallStack) {
     symlink("loopa", (target.holder + "/loopb").c_str());
     const std::string nested = target.holder + "/n1/" + target.name;
     const std::string looped = target.holder + "/loopa/" + target.name;
-    EXPECT_EQ(onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(looped.c_str()); }), 0);
+    const auto onASmallStack = [&](const std::string& path) {
+      return exitCodeOf([&] {
+        return onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(path.c_str()); });
+      });
+    };
+    EXPECT_EQ(onASmallStack(looped), 0);
     EXPECT_TRUE(bytesMatch(readFile(target.path), kOldBytes));
-    EXPECT_EQ(onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(nested.c_str()); }), 1);
+    EXPECT_EQ(onASmallStack(nested), 1);
     EXPECT_TRUE(bytesMatch(readFile(target.path), save.inMemory()));
   }
 }
