@@ -1,13 +1,13 @@
 // Every way to save a JPEG file writes what the same save gives in memory, or leaves the path as it
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -701,17 +701,29 @@ int settingOf(const char* setting) {
   return file >> value ? value : -1;
 }
 
-// Whether the kernel's own guards of shared folders are all on now.
-bool kernelGuards() {
-  return std::ranges::all_of(kGuardSettings,
-                             [](const char* setting) { return settingOf(setting) > 0; });
+// Whether the kernel's own guards of shared folders are all on now, or all off.
+testing::AssertionResult kernelGuardsAre(bool on) {
+  for (const char* setting : kGuardSettings) {
+    const int value = settingOf(setting);
+    if (value < 0 || (value > 0) != on) {
+      return testing::AssertionFailure()
+             << setting << " is " << value << " where " << (on ? "all are on" : "all are off");
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 // Turns the kernel's guards of shared folders on or off while it lives, and then back as they
-// were. Where they cannot be set, it says why.
+// were. Where they cannot be set, it says why. The settings are the whole machine's, so it holds
+// a lock of them meanwhile, which tests/bindings/api/kernel_guards.sh takes too: a run of the
+// suite in another build waits rather than sets them meanwhile.
 class KernelGuardsSet {
  public:
-  explicit KernelGuardsSet(bool on) {
+  explicit KernelGuardsSet(bool on) : lock_(::open(kGuardSettings[0], O_RDONLY | O_CLOEXEC)) {
+    if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) {
+      why_ = std::string(kGuardSettings[0]) + " cannot be locked: " + std::strerror(errno);
+      return;
+    }
     for (const char* setting : kGuardSettings) {
       const int usual = settingOf(setting);
       if (usual < 0) {
@@ -731,6 +743,7 @@ class KernelGuardsSet {
   KernelGuardsSet& operator=(const KernelGuardsSet&) = delete;
   ~KernelGuardsSet() {
     for (const auto& [setting, usual] : changed_) write(setting, usual);
+    if (lock_ >= 0) close(lock_);
   }
 
   // Empty where the guards are as asked.
@@ -745,11 +758,14 @@ class KernelGuardsSet {
     return written;
   }
 
+  int lock_;
   std::vector<std::pair<const char*, int>> changed_;
   std::string why_;
 };
 
-// The caller, and whether the kernel's guards are on meanwhile.
+// The caller, and whether the kernel's guards are on meanwhile. ctest runs the forms one at a
+// time, and puts back after them the settings that it found before them, even where a form dies
+// or runs out of time (tests/CMakeLists.txt).
 class SharedFolders : public testing::TestWithParam<std::tuple<uid_t, bool>> {};
 
 INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, SharedFolders,
@@ -760,8 +776,9 @@ INSTANTIATE_TEST_SUITE_P(AsRootAndAsAnother, SharedFolders,
                          });
 
 // Each save either writes through every link, changing nothing but the bytes of what it writes, or
-// fails and leaves the folders exactly as they were, whatever the kernel's guards are. Where they
-// are on, the kernel's own open is held to the same cases, but for the links that it leaves alone.
+// fails and leaves the folders exactly as they were, whatever the kernel's guards are. The kernel's
+// own open is held to the same cases where they are on, but for the links that it leaves alone;
+// where they are off, it opens every case, since whatever it reaches the caller may write.
 TEST_P(SharedFolders, AreSavedIntoOnlyWhereTheKernelsGuardsAllow) {
   if (getuid() != 0) GTEST_SKIP() << "only root can plant the files of other users and become one";
   const auto [caller, guardsOn] = GetParam();
@@ -779,16 +796,13 @@ TEST_P(SharedFolders, AreSavedIntoOnlyWhereTheKernelsGuardsAllow) {
     {
       const GuardedFolders folders(guardCase, caller);
       const std::string path = folders.top.path(guardCase.path);
-      // Something else may change the settings meanwhile; the kernel is judged only where they
-      // held from before its open to after it.
-      const bool guardedBefore = kernelGuards();
+      ASSERT_TRUE(kernelGuardsAre(guardsOn)) << guardCase.label;
       const int opened = exitCodeAs(caller, [&] {
         return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) >= 0 ? 1 : 0;
       });
-      if (guardedBefore && kernelGuards()) {
-        EXPECT_EQ(opened, guardCase.kernelFollows ? 1 : result)
-            << guardCase.label << ": the kernel differs";
-      }
+      ASSERT_TRUE(kernelGuardsAre(guardsOn)) << guardCase.label;
+      EXPECT_EQ(opened, guardsOn && !guardCase.kernelFollows ? result : 1)
+          << guardCase.label << ": the kernel differs";
     }
     for (size_t index = 0; index < saves.size(); ++index) {
       SCOPED_TRACE(testing::Message() << saves[index].name << ", " << guardCase.label);
