@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "support/file_failure.h"
@@ -56,6 +58,39 @@ std::optional<Bytes> contentsOf(const std::string& path) {
   return readFile(path);
 }
 
+// A file that a save synced: its inode and size then, and the inode that the save's path held
+// meanwhile, or 0 where it held nothing.
+struct Synced {
+  ino_t file;
+  off_t size;
+  ino_t atPath;
+};
+std::vector<Synced> synced;
+std::string syncedPath;
+
+void recordSync(int file) {
+  struct stat status {
+  }, atPath{};
+  fstat(file, &status);
+  const bool held = lstat(syncedPath.c_str(), &atPath) == 0;
+  synced.push_back({status.st_ino, status.st_size, held ? atPath.st_ino : 0});
+}
+
+// A file that a save made, as anyone else could see it just then.
+struct Made {
+  std::string name;
+  mode_t mode;
+};
+std::vector<Made> made;
+
+void recordMade(int folder, const char* name) {
+  struct stat status {};
+  fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW);
+  made.push_back({name, status.st_mode & 07777});
+}
+
+// A whole save is on the disk before it takes the name, so that a crash leaves the old file or
+// the new one there, never an empty one.
 TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
   for (const bool exists : {true, false}) {
     for (const bool whole : {true, false}) {
@@ -66,7 +101,17 @@ TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
         writeFile(path, kOld);
         chmod(path.c_str(), 0604);
       }
-      ASSERT_TRUE(save(path, whole));
+      const ino_t old = exists ? statusOf(path).st_ino : 0;
+      synced.clear();
+      syncedPath = path;
+      afterEachSync = recordSync;
+      const bool saved = save(path, whole);
+      afterEachSync = nullptr;
+      ASSERT_TRUE(saved);
+      if (whole) {
+        EXPECT_THAT(synced, testing::Contains(
+                                testing::FieldsAre(statusOf(path).st_ino, std::ssize(kNew), old)));
+      }
       const std::optional<Bytes> before = exists ? std::optional(kOld) : std::nullopt;
       EXPECT_EQ(contentsOf(path), whole ? kNew : before);
       EXPECT_EQ(folder.names(), exists || whole ? std::vector<std::string>{"picture.jpg"}
@@ -84,6 +129,27 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
   ASSERT_TRUE(save(folder.path("a.jpg"), true));
   umask(usual);
   EXPECT_EQ(statusOf(folder.path("a.jpg")).st_mode & 07777, 0640);
+}
+
+// A file made to replace another is its owner's alone from the moment it is made, whatever a new
+// file would get: no one else may read the new contents of a private file before they take its
+// mode.
+TEST(ReplacingFile, KeepsTheNewContentsOfAPrivateFileFromOthers) {
+  const TempFolder folder;
+  const std::string path = folder.path("private.jpg");
+  writeFile(path, kOld);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  made.clear();
+  const mode_t usual = umask(0);
+  afterNextExclusiveCreation = recordMade;
+  const bool saved = save(path, true);
+  umask(usual);
+  afterNextExclusiveCreation = nullptr;
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(made.size(), 1) << "the save made no new file";
+  EXPECT_EQ(made[0].mode & 077, 0) << std::oct << made[0].mode;
+  EXPECT_EQ(statusOf(path).st_mode & 07777, 0600);
+  EXPECT_EQ(readFile(path), kNew);
 }
 
 TEST(ReplacingFile, ReplacesWhatALinkPointsTo) {
@@ -330,8 +396,9 @@ std::map<std::string, std::string> treeUnder(const std::string& top) {
 }
 
 // Folders, a file, and links to them: to folders, through other links, up with "..", along a
-// chain of 40 and one of 41, nested 40 and 41 deep, round a loop, with a long text, and out
-// through /proc.
+// chain of 40 and one of 41, nested 40 and 41 deep, round a loop, with a long text, along two
+// chains in one text, which make 40 or 42 though neither is more than 21, along chains in the
+// texts of two last links one after the other, which make 40 or 41, and out through /proc.
 void plantTree(const std::string& top) {
   for (const char* folder : {"a", "a/deep", "b"}) mkdir((top + "/" + folder).c_str(), 0700);
   writeFile(top + "/a/x.jpg", kOld);
@@ -345,6 +412,14 @@ void plantTree(const std::string& top) {
       {"abs", "/proc/self/cwd/b"},
       {"lx.jpg", "la/x.jpg"},
       {"lf", "file"},
+      {"even", "l23/../l22"},
+      {"twice", "l22/../l21"},
+      {"even.jpg", "l23/../l22/x.jpg"},
+      {"twice.jpg", "l22/../l21/x.jpg"},
+      {"pass.jpg", "l23/pass.jpg"},
+      {"a/pass.jpg", "../l23/x.jpg"},
+      {"relay.jpg", "l22/relay.jpg"},
+      {"a/relay.jpg", "../l23/x.jpg"},
   };
   for (const auto& [name, text] : links) symlink(text, (top + "/" + name).c_str());
   for (int link = 1; link <= 41; ++link) {
@@ -384,6 +459,18 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "loopa/x.jpg"; },
       [](auto&) { return "lwide" + std::string(4000, '/') + "new.jpg"; },
       [](auto&) { return "lf/x.jpg"; },
+      // The kernel counts the links of a path all together, those inside a link's text and
+      // those of /proc too.
+      [](auto&) { return "l22/../l22/x.jpg"; },
+      [](auto&) { return "l22/../l21/x.jpg"; },
+      [](auto&) { return "even/x.jpg"; },
+      [](auto&) { return "twice/x.jpg"; },
+      [](auto&) { return "even.jpg"; },
+      [](auto&) { return "twice.jpg"; },
+      [](auto&) { return "pass.jpg"; },
+      [](auto&) { return "relay.jpg"; },
+      [](auto&) { return "/proc/self/cwd/l4/x.jpg"; },
+      [](auto&) { return "/proc/self/cwd/l3/x.jpg"; },
       [](auto&) { return "missing/new.jpg"; },
       [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
       [&](auto& top) {
@@ -468,9 +555,11 @@ TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
       const TempFolder folder;
       const std::string path = folder.path("a.jpg");
       if (exists) writeFile(path, kOld);
+      const std::vector<int> descriptors = openDescriptors();
       failure.armed = failure.error;
       EXPECT_FALSE(save(path, true));
       EXPECT_EQ(failure.armed, 0);
+      EXPECT_EQ(openDescriptors(), descriptors);
       EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
       EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
     }
@@ -490,6 +579,112 @@ TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
   nextExclusiveCreationFails = EACCES;
   EXPECT_FALSE(save(path, true));
   EXPECT_THAT(folder.names(), testing::IsEmpty());
+}
+
+// A way for a save to end. `make` readies its target in `folder`, adds to `held` what the case
+// holds open for it, and gives its path.
+struct Ending {
+  const char* label;
+  std::string (*make)(const TempFolder& folder, std::vector<int>& held);
+  bool opens;
+  bool whole = true;
+  ReplacingFile::InPlace inPlace = ReplacingFile::InPlace::Allowed;
+  bool streamFails = false;
+};
+
+std::string newFile(const TempFolder& folder, std::vector<int>& /*held*/) {
+  return folder.path("a.jpg");
+}
+
+std::string oldFile(const TempFolder& folder, std::vector<int>& /*held*/) {
+  writeFile(folder.path("a.jpg"), kOld);
+  return folder.path("a.jpg");
+}
+
+std::string twoNames(const TempFolder& folder, std::vector<int>& /*held*/) {
+  writeFile(folder.path("a.jpg"), kLongOld);
+  link(folder.path("a.jpg").c_str(), folder.path("b.jpg").c_str());
+  return folder.path("a.jpg");
+}
+
+std::string nullDevice(const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
+  return "/dev/null";
+}
+
+const Ending kEndings[] = {
+    {"a new file", newFile, true},
+    {"a new file, dropped", newFile, true, false},
+    {"a replaced file", oldFile, true},
+    {"a replaced file, dropped", oldFile, true, false},
+    {"a file with two names, written in place", twoNames, true},
+    {"a pipe with a reader",
+     [](const TempFolder& folder, std::vector<int>& held) {
+       mkfifo(folder.path("pipe").c_str(), 0600);
+       held.push_back(::open(folder.path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+       return folder.path("pipe");
+     },
+     true},
+    {"a device", nullDevice, true},
+    {"a file reached through a link of /proc",
+     [](const TempFolder& folder, std::vector<int>& held) {
+       Held file = heldFile(folder.path("held.jpg"));
+       held.push_back(std::exchange(file.descriptor, -1));
+       return "/proc/self/fd/" + std::to_string(held.back());
+     },
+     true},
+    {"a file with two names, where writing in place is refused", twoNames, false, true,
+     ReplacingFile::InPlace::Refused},
+    {"a path through a missing folder",
+     [](const TempFolder& folder, std::vector<int>& /*held*/) {
+       return folder.path("missing/a.jpg");
+     },
+     false},
+    {"a device whose stream cannot be had", nullDevice, false, true,
+     ReplacingFile::InPlace::Allowed, true},
+};
+
+// What the descriptor holds, for a message.
+std::string describe(int descriptor) {
+  std::error_code gone;
+  return std::to_string(descriptor) + " -> " +
+         std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), gone)
+             .string();
+}
+
+// Whatever a save holds while it writes is closed on exec, so that no child that another thread
+// starts meanwhile inherits a way to write the target or its folder, and the stream blocks, so
+// that a slow reader of a pipe or a device gets the whole picture. Once the save has ended, by any
+// way, it holds nothing: a program that saves all day runs out of no descriptors.
+TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone) {
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.label);
+    const TempFolder folder;
+    std::vector<int> held;
+    const std::string path = ending.make(folder, held);
+    const std::vector<int> before = openDescriptors();
+    {
+      ReplacingFile file;
+      if (ending.streamFails) nextStreamFails = ENOMEM;
+      const bool opened = file.open(path.c_str(), ending.inPlace);
+      nextStreamFails = 0;
+      EXPECT_EQ(opened, ending.opens);
+      if (opened) {
+        for (const int descriptor : openDescriptors()) {
+          if (std::ranges::binary_search(before, descriptor)) continue;
+          EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << describe(descriptor);
+        }
+        EXPECT_EQ(fcntl(fileno(file.stream()), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
+        EXPECT_EQ(file.keep(ending.whole), ending.whole);
+      }
+    }
+    const std::vector<int> after = openDescriptors();
+    for (const int descriptor : after) {
+      if (!std::ranges::binary_search(before, descriptor)) ADD_FAILURE() << describe(descriptor);
+    }
+    EXPECT_EQ(after, before);
+    for (const int descriptor : held) close(descriptor);
+  }
 }
 
 // The new file is made, renamed and removed in the folder where the save began.
@@ -647,6 +842,23 @@ bool setIdBitsStay(const TempFolder& folder) {
          (statusOf(path).st_mode & 07777) == 06755 && folder.names().size() == 1;
 }
 
+// They come back on the new file itself, and never by its name: where the name leads elsewhere
+// once the file has taken it, here through a link put there to another program of the same owner,
+// that program keeps its mode.
+bool setIdBitsStayWithTheFile(const TempFolder& folder) {
+  const std::string path = folder.path("tool"), other = folder.path("other");
+  writeFile(path, kOld);
+  writeFile(other, kOld);
+  if (chmod(path.c_str(), 06755) != 0 || chmod(other.c_str(), 0755) != 0) return false;
+  afterNextRename = [](int holder, const char* name) {
+    renameat(holder, name, holder, "saved");
+    symlinkat("other", holder, name);
+  };
+  return save(path, true) && afterNextRename.load() == nullptr &&
+         (statusOf(other).st_mode & 07777) == 0755 && readFile(folder.path("saved")) == kNew &&
+         (statusOf(folder.path("saved")).st_mode & 07777) == 06755;
+}
+
 TEST(ReplacingFileDeathTest, FollowsThePermissionsThatWritingInPlaceWould) {
   for (const auto check : {folderThatCannotBeWritten, fileThatCannotBeWritten}) {
     const TempFolder folder;
@@ -673,8 +885,10 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerOrWritesInPlace) {
 }
 
 TEST(ReplacingFileDeathTest, KeepsTheSetIdBits) {
-  const TempFolder folder;
-  EXPECT_EXIT(std::_Exit(asNobody(folder, setIdBitsStay)), testing::ExitedWithCode(0), "");
+  for (const auto check : {setIdBitsStay, setIdBitsStayWithTheFile}) {
+    const TempFolder folder;
+    EXPECT_EXIT(std::_Exit(asNobody(folder, check)), testing::ExitedWithCode(0), "");
+  }
 }
 
 // Saves run in a child that has become the caller: root, or a user who is not root.
@@ -897,24 +1111,119 @@ TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesAndDevicesInASharedFol
   }
 }
 
-// Files at the names that a save of this process could foresee, from its process id and a count,
-// as another user may plant them beforehand, stop no save, and stay as they were.
+// A set-user-ID program runs as its file's owner, its effective user, for a real user who may
+// have planted links and files in a shared folder. The guards of such folders judge by the
+// effective user, as the kernel's do: what the real user planted there is another's.
+TEST_P(ReplacingFileCallerDeathTest, JudgesASharedFolderByTheEffectiveUser) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can make a process whose real user differs";
+  constexpr uid_t kRealUser = kAnother;
+  struct PlantedCase {
+    const char* label;
+    const char* at;    // in the shared folder
+    const char* text;  // of the link planted there, or null for a file that anyone may write
+    uid_t owner;
+    const char* path;  // what the save is given, in the shared folder
+    bool saved;
+  };
+  const PlantedCase cases[] = {
+      {"the real user's link", "a.jpg", "../mine/real.jpg", kRealUser, "a.jpg", false},
+      {"the real user's link as a folder", "dir", "../mine", kRealUser, "dir/real.jpg", false},
+      {"the real user's file", "a.jpg", nullptr, kRealUser, "a.jpg", false},
+      {"the effective user's link", "a.jpg", "../mine/real.jpg", caller, "a.jpg", true},
+  };
+  for (const PlantedCase& planted : cases) {
+    SCOPED_TRACE(planted.label);
+    const TempFolder top;
+    chmod(top.path().c_str(), 0755);
+    const std::string shared = top.path("shared"), mine = top.path("mine");
+    const std::string at = shared + "/" + planted.at, picture = mine + "/real.jpg";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
+    writeFile(picture, kOld);
+    if (planted.text != nullptr) {
+      ASSERT_EQ(symlink(planted.text, at.c_str()), 0);
+    } else {
+      writeFile(at, kOld);
+      ASSERT_EQ(chmod(at.c_str(), 0666), 0);
+    }
+    ASSERT_TRUE(ownedBy(shared, kFolderOwner) && ownedBy(mine, caller) &&
+                ownedBy(picture, caller) && ownedBy(at, planted.owner));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const auto saveForTheRealUser = [&] {
+      if (setresgid(kRealUser, caller, caller) != 0 || setresuid(kRealUser, caller, caller) != 0) {
+        return 2;
+      }
+      return save(shared + "/" + planted.path, true) ? 1 : 0;
+    };
+    EXPECT_EXIT(std::_Exit(saveForTheRealUser()), testing::ExitedWithCode(planted.saved ? 1 : 0),
+                "");
+    EXPECT_EQ(readFile(picture), planted.saved ? kNew : kOld);
+    if (planted.text != nullptr) {
+      std::error_code noLink;
+      EXPECT_EQ(std::filesystem::read_symlink(at, noLink), planted.text);
+    } else {
+      EXPECT_EQ(readFile(at), kOld);
+    }
+    EXPECT_THAT(namesIn(shared), ElementsAre(planted.at));
+    EXPECT_THAT(namesIn(mine), ElementsAre("real.jpg"));
+  }
+}
+
+// How many letters of two names differ, place by place.
+size_t lettersApart(const std::string& one, const std::string& other) {
+  const size_t shorter = std::min(one.size(), other.size());
+  size_t apart = std::max(one.size(), other.size()) - shorter;
+  for (size_t index = 0; index < shorter; ++index) apart += one[index] != other[index] ? 1 : 0;
+  return apart;
+}
+
+// Files at the names that a save of this process could foresee, from its process id and a count
+// or a fixed word, as another user may plant them beforehand, stop no save, and stay as they
+// were. No name can be foreseen: those of two saves differ in most of their random letters, where
+// names from a count would differ in its last digits and names from the process id in none.
 TEST(ReplacingFile, SavesPastNamesPlantedBesideTheTarget) {
-  constexpr unsigned kPlanted = 4096;
+  constexpr unsigned kCounts = 4096;
+  constexpr int kRounds = 16;
+  // Two names of twelve random letters share seven of them by chance about once in five
+  // billion pairs.
+  constexpr size_t kLeastApart = 6;
+  // Forms of a name from the process id and a count; some leave the count out.
+  const char* const forms[] = {
+      ".a.jpg.%x-%x",  ".a.jpg.%u-%u",  ".a.jpg.%u.%u", "a.jpg.%u.%u", ".a.jpg.%u",
+      ".a.jpg.tmp.%u", ".a.jpg.%u.tmp", "a.jpg.%u",     "a.jpg.tmp%u", ".a.jpg.tmp",
+      "a.jpg.tmp",     ".a.jpg.new.%u", ".#a.jpg.%u",   ".a.jpg~",     "a.jpg~",
+  };
   const TempFolder folder;
   const std::string path = folder.path("a.jpg");
-  for (unsigned count = 0; count < kPlanted; ++count) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".a.jpg.%x-%x", static_cast<unsigned>(getpid()), count);
-    writeFile(folder.path(name), kOld);
+  std::set<std::string> planted;
+  for (const char* form : forms) {
+    for (unsigned count = 0; count < kCounts; ++count) {
+      char name[64];
+      std::snprintf(name, sizeof name, form, static_cast<unsigned>(getpid()), count);
+      if (planted.insert(name).second) writeFile(folder.path(name), kOld);
+    }
   }
-  for (int round = 0; round < 3; ++round) {
+  made.clear();
+  for (int round = 0; round < kRounds; ++round) {
+    afterNextExclusiveCreation = recordMade;
     ASSERT_TRUE(save(path, true)) << "round " << round;
     EXPECT_EQ(readFile(path), kNew);
   }
-  const std::vector<std::string> names = folder.names();
-  EXPECT_EQ(names.size(), kPlanted + 1);
-  EXPECT_EQ(readFile(folder.path(names.front())), kOld);
+  afterNextExclusiveCreation = nullptr;
+  ASSERT_EQ(made.size(), kRounds);
+  for (size_t one = 0; one < made.size(); ++one) {
+    EXPECT_FALSE(planted.contains(made[one].name)) << made[one].name;
+    for (size_t other = 0; other < one; ++other) {
+      EXPECT_GE(lettersApart(made[one].name, made[other].name), kLeastApart)
+          << made[one].name << " after " << made[other].name;
+    }
+  }
+  std::set<std::string> names(planted);
+  names.insert("a.jpg");
+  EXPECT_EQ(folder.names(), std::vector(names.begin(), names.end()));
+  for (const std::string& name : planted) {
+    if (readFile(folder.path(name)) != kOld) ADD_FAILURE() << name << " changed";
+  }
 }
 
 }  // namespace

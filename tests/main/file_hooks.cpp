@@ -1,6 +1,7 @@
-// The linker routes the library's openat and fdopen here, so that a test can make one of them fail
-// or change what it meets.
+// The linker routes the library's openat, fdopen, renameat, fsync and fdatasync here, so that a
+// test can make one of them fail, change what it meets, or look at the files at that moment.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -8,11 +9,16 @@
 
 #include "support/file_failure.h"
 
+using nalvo::test::afterEachSync;
+using nalvo::test::afterNextExclusiveCreation;
+using nalvo::test::afterNextRename;
 using nalvo::test::afterNextWritingOpen;
 using nalvo::test::beforeNextFolderOpen;
 using nalvo::test::beforeNextWritingOpen;
+using nalvo::test::EntryHook;
 using nalvo::test::nextExclusiveCreationFails;
 using nalvo::test::nextStreamFails;
+using nalvo::test::SyncHook;
 using nalvo::test::takeFailure;
 using nalvo::test::WritingOpenHook;
 
@@ -25,20 +31,24 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
     mode = va_arg(arguments, mode_t);
     va_end(arguments);
   }
-  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+  const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  if (exclusive) {
     if (const int error = takeFailure(nextExclusiveCreationFails)) {
       errno = error;
       return -1;
     }
   }
   if ((flags & O_DIRECTORY) != 0) {
-    if (const WritingOpenHook hook = beforeNextFolderOpen.exchange(nullptr)) hook(folder, name);
+    if (const EntryHook hook = beforeNextFolderOpen.exchange(nullptr)) hook(folder, name);
   }
   const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0;
   if (writing) {
     if (const WritingOpenHook hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
   }
   const int opened = __real_openat(folder, name, flags, mode);
+  if (exclusive && opened >= 0) {
+    if (const EntryHook hook = afterNextExclusiveCreation.exchange(nullptr)) hook(folder, name);
+  }
   if (writing) {
     if (const WritingOpenHook hook = afterNextWritingOpen.exchange(nullptr)) {
       const int error = errno;
@@ -57,3 +67,29 @@ extern "C" FILE* __wrap_fdopen(int file, const char* mode) {
   }
   return __real_fdopen(file, mode);
 }
+
+extern "C" int __real_renameat(int from, const char* oldName, int to, const char* newName);
+extern "C" int __wrap_renameat(int from, const char* oldName, int to, const char* newName) {
+  const int renamed = __real_renameat(from, oldName, to, newName);
+  if (renamed == 0) {
+    if (const EntryHook hook = afterNextRename.exchange(nullptr)) hook(to, newName);
+  }
+  return renamed;
+}
+
+namespace {
+
+int afterSync(int file, int synced) {
+  if (synced == 0) {
+    if (const SyncHook hook = afterEachSync.load()) hook(file);
+  }
+  return synced;
+}
+
+}  // namespace
+
+extern "C" int __real_fsync(int file);
+extern "C" int __wrap_fsync(int file) { return afterSync(file, __real_fsync(file)); }
+
+extern "C" int __real_fdatasync(int file);
+extern "C" int __wrap_fdatasync(int file) { return afterSync(file, __real_fdatasync(file)); }

@@ -1,5 +1,5 @@
-// Makes the library's next new file, or its next stream over a file, fail to open, or changes what
-// its next open of a file meets.
+// Makes the library's next new file, or its next stream over a file, fail to open, changes what
+// its next open of a file meets, or shows what its files and names are at a moment of a save.
 #pragma once
 
 #include <atomic>
@@ -14,9 +14,12 @@ inline std::atomic<int> nextExclusiveCreationFails{0};
 // The same for the next fdopen.
 inline std::atomic<int> nextStreamFails{0};
 
+// Called with a folder and a name in it, on the thread that makes the call that it watches.
+using EntryHook = void (*)(int folder, const char* name);
+
 // Called once, just before the library's next openat of an existing entry for writing, with the
 // folder and name that it opens: what the hook puts there is what the open meets.
-using WritingOpenHook = void (*)(int folder, const char* name);
+using WritingOpenHook = EntryHook;
 inline std::atomic<WritingOpenHook> beforeNextWritingOpen{nullptr};
 
 // The same, just after that open, whatever it gave: what the hook puts there is what the library
@@ -25,7 +28,20 @@ inline std::atomic<WritingOpenHook> afterNextWritingOpen{nullptr};
 
 // The same, just before the library's next openat of a folder, as the walk of a path to save
 // begins with one: what the hook changes then is what the save looks at.
-inline std::atomic<WritingOpenHook> beforeNextFolderOpen{nullptr};
+inline std::atomic<EntryHook> beforeNextFolderOpen{nullptr};
+
+// Called once, just after the next open that made a file exclusively, with its folder and name:
+// the file as anyone else could see it then.
+inline std::atomic<EntryHook> afterNextExclusiveCreation{nullptr};
+
+// Called once, just after the next renameat that succeeded, with the folder and name that the
+// file took: what the hook puts there is what the caller meets from then on at that name.
+inline std::atomic<EntryHook> afterNextRename{nullptr};
+
+// Called after every fsync or fdatasync that succeeded, with the descriptor that it synced, until
+// it is cleared.
+using SyncHook = void (*)(int file);
+inline std::atomic<SyncHook> afterEachSync{nullptr};
 
 // Takes the failure that `armed` holds, if any.
 inline int takeFailure(std::atomic<int>& armed) {

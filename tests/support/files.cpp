@@ -1,6 +1,7 @@
 // Bytes, temporary files, other programs and the corpus of foreign images.
 #include "support/files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,17 @@ std::vector<std::string> corpusFiles(const std::string& folder, const std::strin
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+std::vector<int> openDescriptors() {
+  std::vector<int> open;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    open.push_back(std::stoi(entry.path().filename()));
+  }
+  // The listing's own descriptor, closed by now.
+  std::erase_if(open, [](int descriptor) { return fcntl(descriptor, F_GETFD) == -1; });
+  std::ranges::sort(open);
+  return open;
 }
 
 std::string fileName(const std::string& path) { return fs::path(path).filename(); }

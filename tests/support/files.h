@@ -52,6 +52,9 @@ class TempFolder {
 // The sorted names of what `folder` holds.
 std::vector<std::string> namesIn(const std::string& folder);
 
+// The descriptors that this process holds open, in order.
+std::vector<int> openDescriptors();
+
 // Runs a shell command on `input` and returns what it prints. Throws unless it exits with 0.
 Bytes runTool(const std::string& command, ByteSpan input = {});
 std::string runToolForText(const std::string& command, ByteSpan input = {});

@@ -181,6 +181,7 @@ auto onAFullDisk(rlim_t bytes, Run run) {
   return result;
 }
 
+// A save leaves no descriptor open, or a program that saves all day runs out of them.
 TEST(Saves, WriteWhatTheSaveInMemoryGivesAndNothingElse) {
   Inputs inputs;
   for (const Save& save : inputs.saves()) {
@@ -189,7 +190,9 @@ TEST(Saves, WriteWhatTheSaveInMemoryGivesAndNothingElse) {
     for (const bool exists : {true, false}) {
       SCOPED_TRACE(testing::Message() << save.name << (exists ? ", over a file" : ", new"));
       const Target target(exists);
+      const std::vector<int> descriptors = openDescriptors();
       ASSERT_EQ(save.toFile(target.c_str()), 1);
+      EXPECT_EQ(openDescriptors(), descriptors);
       EXPECT_TRUE(bytesMatch(readFile(target.path), expected));
       EXPECT_TRUE(target.holdsJust(true));
       struct stat status {};
@@ -198,7 +201,9 @@ TEST(Saves, WriteWhatTheSaveInMemoryGivesAndNothingElse) {
       umask(mask);
       EXPECT_EQ(status.st_mode & 07777, exists ? kOldMode : 0666 & ~mask);
     }
+    const std::vector<int> descriptors = openDescriptors();
     EXPECT_EQ(save.toFile("/dev/null"), 1) << save.name;
+    EXPECT_EQ(openDescriptors(), descriptors) << save.name;
   }
 }
 
@@ -208,8 +213,10 @@ TEST(Saves, AFullDiskLeavesThePathAsItWas) {
     for (const bool exists : {true, false}) {
       SCOPED_TRACE(testing::Message() << save.name << (exists ? ", over a file" : ", new"));
       const Target target(exists);
+      const std::vector<int> descriptors = openDescriptors();
       EXPECT_EQ(onAFullDisk(1000, [&] { return save.toFile(target.c_str()); }), 0);
       EXPECT_TRUE(target.isAsItWas(exists));
+      EXPECT_EQ(openDescriptors(), descriptors);
     }
   }
 }
