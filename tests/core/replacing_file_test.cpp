@@ -495,6 +495,7 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
     std::filesystem::current_path(bySave.path());
     const std::string savePath = pathIn(bySave.path());
     const int saved = exitCodeOf([&] {
+      alarm(20);  // a walk that never ends fails the case
       const rlimit few{16, 16};
       if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
       return onAStackOf(64 << 10, [&] { return save(savePath, true) ? 1 : 0; });
