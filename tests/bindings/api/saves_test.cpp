@@ -328,6 +328,7 @@ TEST(Saves, FollowManyLinksOnASmallStack) {
     const std::string looped = target.holder + "/loopa/" + target.name;
     const auto onASmallStack = [&](const std::string& path) {
       return exitCodeOf([&] {
+        alarm(20);  // a walk that never ends fails the case
         return onAStackOf(kSmallestDefaultStack, [&] { return save.toFile(path.c_str()); });
       });
     };
