@@ -398,7 +398,8 @@ std::map<std::string, std::string> treeUnder(const std::string& top) {
 // Folders, a file, and links to them: to folders, through other links, up with "..", along a
 // chain of 40 and one of 41, nested 40 and 41 deep, round a loop, with a long text, along two
 // chains in one text, which make 40 or 42 though neither is more than 21, along chains in the
-// texts of two last links one after the other, which make 40 or 41, and out through /proc.
+// texts of two last links one after the other, which make 40 or 41, out through /proc from a path
+// or a link's text, and to a file's name with a slash after it.
 void plantTree(const std::string& top) {
   for (const char* folder : {"a", "a/deep", "b"}) mkdir((top + "/" + folder).c_str(), 0700);
   writeFile(top + "/a/x.jpg", kOld);
@@ -420,6 +421,9 @@ void plantTree(const std::string& top) {
       {"a/pass.jpg", "../l23/x.jpg"},
       {"relay.jpg", "l22/relay.jpg"},
       {"a/relay.jpg", "../l23/x.jpg"},
+      {"cwd5", "/proc/self/cwd/l5"},
+      {"cwd4", "/proc/self/cwd/l4"},
+      {"lslash.jpg", "a/x.jpg/"},
   };
   for (const auto& [name, text] : links) symlink(text, (top + "/" + name).c_str());
   for (int link = 1; link <= 41; ++link) {
@@ -429,7 +433,8 @@ void plantTree(const std::string& top) {
     const std::string within = link == 41 ? "a" : "n" + std::to_string(link + 1) + "/.";
     symlink(within.c_str(), (top + "/n" + std::to_string(link)).c_str());
   }
-  // A text nearly as long as a path may be, to follow in a path as long.
+  // A text nearly as long as a path may be, to follow in a path as long, whose rest is slashes
+  // or names still to walk.
   symlink(("la" + std::string(4000, '/') + "deep").c_str(), (top + "/lwide").c_str());
   symlink("loopb", (top + "/loopa").c_str());
   symlink("loopa", (top + "/loopb").c_str());
@@ -458,6 +463,11 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "n1/x.jpg"; },
       [](auto&) { return "loopa/x.jpg"; },
       [](auto&) { return "lwide" + std::string(4000, '/') + "new.jpg"; },
+      [](auto&) {
+        std::string rest;
+        while (rest.size() < 4000) rest += "./";
+        return "lwide/" + rest + "new.jpg";
+      },
       [](auto&) { return "lf/x.jpg"; },
       // The kernel counts the links of a path all together, those inside a link's text and
       // those of /proc too.
@@ -471,6 +481,12 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "relay.jpg"; },
       [](auto&) { return "/proc/self/cwd/l4/x.jpg"; },
       [](auto&) { return "/proc/self/cwd/l3/x.jpg"; },
+      [](auto&) { return "cwd5/x.jpg"; },
+      [](auto&) { return "cwd4/x.jpg"; },
+      // A name with a slash after it must be a folder's.
+      [](auto&) { return "a/x.jpg/"; },
+      [](auto&) { return "b/new.jpg/"; },
+      [](auto&) { return "lslash.jpg"; },
       [](auto&) { return "missing/new.jpg"; },
       [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
       [&](auto& top) {

@@ -1,8 +1,10 @@
 // Every way to save a JPEG file writes what the same save gives in memory, or leaves the path as it
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -479,6 +481,45 @@ TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
       EXPECT_EQ(folder.names(), (std::vector<std::string>{"input.jpg", "other.jpg"}));
     }
   }
+}
+
+// The crop knows its input by device and inode together: a file of another file system that has
+// the input's inode number is no input, and is written in place like any other file with two
+// names.
+TEST(SavesDeathTest, ACropTellsItsInputFromAFileWithItsNumberOnAnotherDevice) {
+  const TempFolder top;
+  const std::string input = top.path("one/input.jpg"), output = top.path("two/output.jpg");
+  const std::string otherName = top.path("two/other.jpg");
+  const Inputs inputs;
+  const Bytes jpeg = inputs.baseline.read();
+  const auto cropOntoTheTwin = [&] {
+    // Two fresh file systems number their first files alike.
+    for (const char* folder : {"one", "two"}) {
+      if (mkdir(top.path(folder).c_str(), 0700) != 0) return 2;
+    }
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", top.path("one").c_str(), "tmpfs", 0, nullptr) != 0 ||
+        mount("none", top.path("two").c_str(), "tmpfs", 0, nullptr) != 0) {
+      return 2;
+    }
+    writeFile(input, jpeg);
+    writeFile(output, kOldBytes);
+    struct stat in {
+    }, out{};
+    if (link(output.c_str(), otherName.c_str()) != 0 || stat(input.c_str(), &in) != 0 ||
+        stat(output.c_str(), &out) != 0 || in.st_ino != out.st_ino) {
+      return 2;
+    }
+    const int cropped = NxCropEncoder(input.c_str(), output.c_str(), 20, 100, 17, 70);
+    int64_t size = 0;
+    uint8_t* block = NxCropEncoderByteArray(jpeg.data(), jpeg.size(), &size, 20, 100, 17, 70);
+    const Bytes expected = adopt(block, size);
+    return cropped == 1 && readFile(otherName) == expected && readFile(input) == jpeg ? 0 : 1;
+  };
+  const int result = exitCodeOf(cropOntoTheTwin);
+  if (result == 2) GTEST_SKIP() << "this process cannot mount two file systems alike";
+  EXPECT_EQ(result, 0);
 }
 
 // In a sticky folder that anyone may write, a link is followed and a file there is written only for
