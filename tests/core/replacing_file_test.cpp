@@ -464,7 +464,7 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "loopa/x.jpg"; },
       [](auto&) { return "lwide" + std::string(4000, '/') + "new.jpg"; },
       [](auto&) {
-        std::string rest;
+        std::string rest = "../deep/";
         while (rest.size() < 4000) rest += "./";
         return "lwide/" + rest + "new.jpg";
       },
