@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -354,8 +353,7 @@ TEST(ReplacingFile, WritesAFileMountedOverItsNameInPlace) {
   writeFile(target, kOld);
   writeFile(mounted, kLongOld);
   const int result = exitCodeOf([&] {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!mountsOfItsOwn() ||
         mount(mounted.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
       return 2;
     }

@@ -2,6 +2,8 @@
 #include "support/processes.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,11 @@ int onAStackOf(size_t bytes, const std::function<int()>& run) {
   if (pthread_create(&thread, &attributes, body, &call) == 0) pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
   return call.result;
+}
+
+bool mountsOfItsOwn() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 }  // namespace nalvo::test

@@ -14,4 +14,8 @@ int exitCodeOf(const std::function<int()>& run);
 // what it returned, or -1 where no such thread could start.
 int onAStackOf(size_t bytes, const std::function<int()>& run);
 
+// Gives this process mounts of its own, which no other process sees and which end with it: for a
+// child that mounts what a case needs. False where it may not.
+bool mountsOfItsOwn();
+
 }  // namespace nalvo::test

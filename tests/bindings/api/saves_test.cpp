@@ -1,13 +1,11 @@
 // Every way to save a JPEG file writes what the same save gives in memory, or leaves the path as it
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -497,9 +495,7 @@ TEST(SavesDeathTest, ACropTellsItsInputFromAFileWithItsNumberOnAnotherDevice) {
     for (const char* folder : {"one", "two"}) {
       if (mkdir(top.path(folder).c_str(), 0700) != 0) return 2;
     }
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", top.path("one").c_str(), "tmpfs", 0, nullptr) != 0 ||
+    if (!mountsOfItsOwn() || mount("none", top.path("one").c_str(), "tmpfs", 0, nullptr) != 0 ||
         mount("none", top.path("two").c_str(), "tmpfs", 0, nullptr) != 0) {
       return 2;
     }
@@ -729,15 +725,11 @@ struct GuardedFolders {
 // Runs `save` in a child that has become `caller`, and gives its exit code: what the save
 // returned, 2 when the child could not become the caller, or -1 when it was ended.
 int exitCodeAs(uid_t caller, const std::function<int()>& save) {
-  const pid_t child = fork();
-  if (child == 0) {
+  return exitCodeOf([&] {
     alarm(20);  // a save that waits for a reader fails the case
-    if (caller != 0 && (setgid(caller) != 0 || setuid(caller) != 0)) std::_Exit(2);
-    std::_Exit(save());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (caller != 0 && (setgid(caller) != 0 || setuid(caller) != 0)) return 2;
+    return save();
+  });
 }
 
 constexpr std::array<const char*, 3> kGuardSettings = {"/proc/sys/fs/protected_symlinks",
