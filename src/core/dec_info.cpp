@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/shared_file.h"
 #include "core/status.h"
 
 using namespace nalvo;
@@ -87,6 +88,13 @@ void nalvo::adoptChild(DecInfo& parent, DecInfo& child) {
 DecInfo* NALVODRUV_CreateDecInfo(uint32_t kind, const void* source, uint32_t size,
                                  uint32_t colorType, uint32_t options) {
   return createJob(colorType, options, [&] { return NALVODRUV_Open_IO(kind, source, size); });
+}
+
+DecInfoPtr nalvo::createJobOverFile(FILE* file, const char* path, int64_t size, uint32_t colorType,
+                                    uint32_t options) {
+  FilePtr owned(file);
+  return DecInfoPtr(
+      createJob(colorType, options, [&] { return openPathHandle(owned.release(), path, size); }));
 }
 
 DecInfo* NALVODRUV_CreateDecInfoWithStream(void* context, int32_t size, IOReadFn read,

@@ -14,6 +14,11 @@ namespace nalvo {
 
 using DecInfoPtr = std::unique_ptr<DecInfo, DeleteWith<NALVODRUV_DestroyDecInfo>>;
 
+// A job of kind NALVO_IO_PATH over a file that is open already, which it takes whether or not it is
+// made: the job reads that file and never opens `path` again. Size 0 measures the file.
+DecInfoPtr createJobOverFile(FILE* file, const char* path, int64_t size, uint32_t colorType,
+                             uint32_t options);
+
 enum class DecMode : int32_t {
   Normal = 0,
   CompareQuality = 1,

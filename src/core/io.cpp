@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/shared_file.h"
 #include "core/status.h"
 
 using namespace nalvo;
@@ -20,14 +21,18 @@ IOHandlePtr newHandle(uint32_t kind) {
   return io;
 }
 
-bool openPath(IOHandle& io) {
-  const auto* path = static_cast<const char*>(io.source);
-  io.file = NALVODRUV_OsFopen(path, "rb");
+// Takes `file`, which is open at the start of the file that `io.source` names.
+bool adoptPath(IOHandle& io, FILE* file) {
+  io.file = file;
   if (!io.file) return failWith(ErrorCode::CannotOpen, false);
   if (io.size == 0) io.size = measureFile(io.file);
   if (io.size < 0) return false;
-  io.pathCopy = duplicateText(path);
+  io.pathCopy = duplicateText(static_cast<const char*>(io.source));
   return io.pathCopy || failWith(ErrorCode::OutOfMemory, false);
+}
+
+bool openPath(IOHandle& io) {
+  return adoptPath(io, NALVODRUV_OsFopen(static_cast<const char*>(io.source), "rb"));
 }
 
 bool openMemory(const IOHandle& io) {
@@ -130,6 +135,16 @@ IOHandle* NALVODRUV_Open_IO(uint32_t kind, const void* source, uint32_t size) {
                       : is(IOKind::File) ? openFile(*io)
                                          : openMemory(*io);
   return opened ? io.release() : nullptr;
+}
+
+IOHandle* nalvo::openPathHandle(FILE* file, const char* path, int64_t size) {
+  FilePtr owned(file);
+  IOHandlePtr io = path && size >= 0 && size <= UINT32_MAX ? newHandle(NALVO_IO_PATH) : nullptr;
+  if (!io) return nullptr;
+  io->source = const_cast<char*>(path);
+  io->size = size;
+  // The handle closes the file from here on, whether or not it opens.
+  return adoptPath(*io, owned.release()) ? io.release() : nullptr;
 }
 
 IOHandle* NALVODRUV_Open_Stream(void* context, IOReadFn read, IOSkipFn skip, IORewindFn rewind,

@@ -1,14 +1,17 @@
-// The linker routes the library's openat, fdopen, renameat, fsync and fdatasync here, so that a
-// test can make one of them fail, change what it meets, or look at the files at that moment.
+// The linker routes the library's open, openat, fopen, fdopen, renameat, fsync and fdatasync here,
+// so that a test can make one of them fail, change what it meets, or look at the files at that
+// moment.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "support/file_failure.h"
 
+using nalvo::test::afterEachReadingOpen;
 using nalvo::test::afterEachSync;
 using nalvo::test::afterNextExclusiveCreation;
 using nalvo::test::afterNextRename;
@@ -18,6 +21,7 @@ using nalvo::test::beforeNextWritingOpen;
 using nalvo::test::EntryHook;
 using nalvo::test::nextExclusiveCreationFails;
 using nalvo::test::nextStreamFails;
+using nalvo::test::ReadingOpenHook;
 using nalvo::test::SyncHook;
 using nalvo::test::takeFailure;
 using nalvo::test::WritingOpenHook;
@@ -57,6 +61,40 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
     }
   }
   return opened;
+}
+
+namespace {
+
+template <typename Opened>
+Opened afterReadingOpen(const char* path, Opened opened) {
+  if (const ReadingOpenHook hook = afterEachReadingOpen.load()) {
+    const int error = errno;
+    hook(path);
+    errno = error;
+  }
+  return opened;
+}
+
+}  // namespace
+
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  const int opened = __real_open(path, flags, mode);
+  return (flags & O_ACCMODE) == O_RDONLY ? afterReadingOpen(path, opened) : opened;
+}
+
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
+  FILE* opened = __real_fopen(path, mode);
+  const bool reading = mode && mode[0] == 'r' && !std::strchr(mode, '+');
+  return reading ? afterReadingOpen(path, opened) : opened;
 }
 
 extern "C" FILE* __real_fdopen(int file, const char* mode);

@@ -1,5 +1,6 @@
 // Makes the library's next new file, or its next stream over a file, fail to open, changes what
-// its next open of a file meets, or shows what its files and names are at a moment of a save.
+// its next open of a file meets, or shows what its files and names are at a moment of a save or a
+// read.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,12 @@ inline std::atomic<EntryHook> afterNextExclusiveCreation{nullptr};
 // Called once, just after the next renameat that succeeded, with the folder and name that the
 // file took: what the hook puts there is what the caller meets from then on at that name.
 inline std::atomic<EntryHook> afterNextRename{nullptr};
+
+// Called just after each open of a file by its name for reading, by fopen or open, whatever the
+// open gave, with that name, until it is cleared: what the hook puts at the name is what any later
+// open meets there.
+using ReadingOpenHook = void (*)(const char* path);
+inline std::atomic<ReadingOpenHook> afterEachReadingOpen{nullptr};
 
 // Called after every fsync or fdatasync that succeeded, with the descriptor that it synced, until
 // it is cleared.

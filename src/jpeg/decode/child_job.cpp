@@ -1,6 +1,8 @@
 // Making child jobs.
 #include "jpeg/decode/child_job.h"
 
+#include "core/shared_file.h"
+
 namespace nalvo::jpeg {
 namespace {
 
@@ -9,8 +11,10 @@ DecInfo* openSameSource(const DecInfo& parent) {
   const auto size = static_cast<uint32_t>(io.size);
   switch (kindOf(io)) {
     case IOKind::Path:
-      return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, io.pathCopy, size, parent.colorType,
-                                     parent.options);
+      // The file that the parent holds, and not whatever its name leads to by now.
+      return createJobOverFile(shareFile(io.file), io.pathCopy, size, parent.colorType,
+                               parent.options)
+          .release();
     case IOKind::Memory:
     case IOKind::OwnedMemory:
       return NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, io.source, size, parent.colorType,

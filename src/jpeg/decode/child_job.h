@@ -19,7 +19,8 @@ constexpr DecRegion unpackRegion(uint64_t origin, uint64_t size) {
 }
 
 // A job with its own handle on the parent's source, and the parent's options, sizes and region
-// map. Null over a FILE, which cannot be opened twice.
+// map. A file opened by its path is shared, not opened again: the child reads the very file that
+// the parent holds, whatever its name leads to by now. Null over a FILE, which cannot be shared.
 DecInfoPtr makeChild(DecInfo& parent, const DecRegion& region, uint32_t sampleSize);
 
 // Lends the child its parent's region map, unless it has a kept decoder already.
