@@ -6,6 +6,7 @@
 #include "core/dec_info.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/shared_file.h"
 #include "nalvo/probe.h"
 
 namespace nalvo::api {
@@ -16,15 +17,22 @@ inline constexpr Logger kGalleryLog{"NxBitmapFactory", LogPriority::Info, "[%s:%
 Size sampledRoundingDown(Size size, int32_t sampleSize);
 Size sampledToNearest(Size size, int32_t sampleSize);
 
-// Where an image is: `length` bytes in memory, or with a length of 0 the file of that name.
+// Where an image is: `length` bytes in memory, or with a length of 0 the file of that name. A call
+// that reads a file in several places opens it once, and `opened` is then that file: every job
+// made here reads it, and none opens the name again.
 struct Location {
   const void* data = nullptr;
   uint32_t length = 0;
+  const OpenedFile* opened = nullptr;
 
   bool isPath() const { return length == 0; }
   const char* path() const { return static_cast<const char*>(data); }
 
   DecInfoPtr createJob(uint32_t colorType, uint32_t options = 0) const {
+    if (isPath() && opened) {
+      return createJobOverFile(opened->share().release(), path(), opened->size(), colorType,
+                               options);
+    }
     return DecInfoPtr(NALVODRUV_CreateDecInfo(isPath() ? NALVO_IO_PATH : NALVO_IO_MEMORY, data,
                                               length, colorType, options));
   }
