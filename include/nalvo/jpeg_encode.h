@@ -5,24 +5,28 @@
  * it by a larger one. Whatever the result, the pointer afterwards names the one live block, which
  * the caller frees with NALVODRUV_OsFree. On success the capacity has become the JPEG's length.
  *
- * Files. An encoder that is given a path writes a new file beside it and renames that over the
- * path only once the whole JPEG is on the disk, so a failure leaves what the path held: an old file
- * keeps its bytes, and a missing one stays missing. A replaced file keeps its mode (set-ID bits
- * included), owner and group; a new one gets the mode that creating it would give. A symbolic link
- * stays, and the file it points to is replaced, or made there when it is missing. The new file is
- * made and renamed in the folder where the save began, even if that folder moves meanwhile.
- * Six kinds of target are written in place, and a failure leaves there what was written: a path
- * that names no plain file (a device, a pipe), a file with other hard links, a file mounted over
- * its name (a single-file volume), a file whose owner cannot be kept, a writable file in a folder
- * that refuses new files, and whatever a descriptor's link in /proc leads to (/proc/self/fd/N,
- * and /dev/fd/N and /dev/stdout, which lead there), whatever name it has or none; a file is
- * emptied first, as fopen(path, "wb") empties it, but a memory file whose seals forbid writing or
- * growing fails the save and keeps what it held. Any other failure to make the new file (no room,
- * no file descriptor, no memory) fails the save with the path as it was. In a sticky folder that
- * anyone may write, such as /tmp, a link, whether it ends the path or stands for a folder on its
- * way, is followed, and an entry that is there already is replaced or written, only where the
- * caller's effective user or the folder's owner owns it; otherwise the save fails and leaves all as
- * it was.
+ * Files. An encoder that is given a path writes a new file in the path's folder, which has no name
+ * until the whole JPEG is on the disk and only then takes the path's, so a failure leaves what the
+ * path held: an old file keeps its bytes, and a missing one stays missing. A save that is killed
+ * leaves nothing beside the path, but where the kill strikes between a hidden name's link to the
+ * whole file and its rename over an old one, or on a file system that has no unnamed files, where
+ * the new file is a hidden one beside the path from the start. A replaced file keeps its mode
+ * (set-ID bits included), owner and group; a new one gets the mode that creating it would give. A
+ * symbolic link stays, and the file it points to is replaced, or made there when it is missing.
+ * The new file is made and named in the folder where the save began, even if that folder moves
+ * meanwhile. Seven kinds of target are written in place, and a failure leaves there what was
+ * written: a path that names no plain file (a device, a pipe), a file with other hard links, a
+ * file mounted over its name (a single-file volume), a file whose owner cannot be kept, a writable
+ * file in a folder that refuses new files, a file in an append-only folder (and there a new one
+ * too, on a file system that has no unnamed files), and whatever a descriptor's link in /proc
+ * leads to (/proc/self/fd/N, and /dev/fd/N and /dev/stdout, which lead there), whatever name it
+ * has or none; a file is emptied first, as fopen(path, "wb") empties it, but a memory file whose
+ * seals forbid writing or growing fails the save and keeps what it held. Any other failure to make
+ * the new file (no room, no file descriptor, no memory) fails the save with the path as it was. In
+ * a sticky folder that anyone may write, such as /tmp, a link, whether it ends the path or stands
+ * for a folder on its way, is followed, and an entry that is there already is replaced or written,
+ * only where the caller's effective user or the folder's owner owns it; otherwise the save fails
+ * and leaves all as it was.
  */
 #pragma once
 

@@ -2,10 +2,13 @@
 #include "core/replacing_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/stat.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #if !defined(__ANDROID__)
 #include <sys/random.h>
@@ -349,16 +352,112 @@ bool nameBeside(const Name& name, size_t longest, Name& temporary) {
   return true;
 }
 
-// Creates the file `temporary` beside `name` in `folder`; -1 with errno set when it cannot.
-int createBeside(int folder, const Name& name, mode_t mode, Name& temporary) {
+// Makes something under a hidden name beside `name` in `folder`, which `make` makes under the name
+// that it is given: a file or a link, or -1 with errno set, EEXIST where the name is taken. Gives
+// what `make` gave, with the name in `temporary`.
+template <typename Make>
+int underNameBeside(int folder, const Name& name, Name& temporary, Make make) {
   const size_t longest = longestName(folder);
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     if (!nameBeside(name, longest, temporary)) return -1;
-    const int file =
-        openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (file >= 0 || errno != EEXIST) return file;
+    const int made = make(static_cast<const char*>(temporary));
+    if (made >= 0 || errno != EEXIST) return made;
   }
   return -1;
+}
+
+// The name in /proc of what a descriptor holds, through which a file that has no name can be given
+// one.
+struct DescriptorLink {
+  explicit DescriptorLink(int descriptor) {
+    std::snprintf(text, sizeof text, "/proc/self/fd/%d", descriptor);
+  }
+  char text[sizeof "/proc/self/fd/" + 10];
+};
+
+// What an open of an unnamed file fails with where the file system or the kernel has none.
+bool meansNoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// This thread's umask, read where reading it changes nothing; -1 where /proc does not say.
+int currentUmask() {
+  const int status = ::open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return -1;
+  char text[256];  // the line comes second, after a name of at most 64 bytes
+  const ssize_t length = read(status, text, sizeof text - 1);
+  close(status);
+  if (length <= 0) return -1;
+  text[length] = '\0';
+  const char* line = std::strstr(text, "\nUmask:");
+  if (line == nullptr) return -1;
+  const char* digits = line + std::strlen("\nUmask:");
+  char* end = nullptr;
+  const long mask = std::strtol(digits, &end, 8);
+  return end != digits && mask >= 0 && mask <= 0777 ? static_cast<int>(mask) : -1;
+}
+
+// Whether the new unnamed `file` in `folder` has the mode that creating it by name gives, or has
+// now been given it: kNewFileMode less the umask, or what the folder's default ACL allows. Older
+// kernels take no umask from an unnamed file on a file system without ACLs, and leave it the whole
+// kNewFileMode. False where the umask cannot be read to tell.
+bool hasCreationMode(int folder, int file) {
+  struct stat made {};
+  if (fstat(file, &made) != 0) return false;
+  if ((made.st_mode & 07777) != kNewFileMode) return true;  // the umask or an ACL took its share
+  const int mask = currentUmask();
+  if (mask < 0) return false;
+  if ((kNewFileMode & static_cast<mode_t>(mask)) == 0 ||
+      getxattr(DescriptorLink(folder).text, "system.posix_acl_default", nullptr, 0) > 0) {
+    return true;
+  }
+  return fchmod(file, kNewFileMode & ~static_cast<mode_t>(mask)) == 0;
+}
+
+// A file in `folder` that has no name until it is linked to one, whole, so that a save that ends
+// before, killed or not, leaves nothing; a new one (`isNew`) has the mode that creating it by name
+// gives. -1, with errno set, where there is none: meansNoUnnamedFiles(errno) where the file system
+// or the kernel has no such files, or where no link in /proc can name one.
+int openUnnamed(int folder, mode_t mode, bool isNew) {
+  const int file = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+  if (file < 0) return -1;
+  if (faccessat(AT_FDCWD, DescriptorLink(file).text, F_OK, 0) == 0 &&
+      (!isNew || hasCreationMode(folder, file))) {
+    return file;
+  }
+  close(file);
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// Whether `folder` is append-only: new names can be made in it, but nothing renamed over another
+// or removed, so a hidden file there could neither take the target's place nor be cleared away.
+// The attribute is asked of the folder's status, which its descriptor of O_PATH gives, and of a
+// descriptor that reads it where the status says nothing of it.
+bool isAppendOnly(int folder) {
+  struct statx facts {};
+  if (syscall(SYS_statx, folder, "", AT_EMPTY_PATH, 0, &facts) == 0 &&
+      (facts.stx_attributes_mask & STATX_ATTR_APPEND) != 0) {
+    return (facts.stx_attributes & STATX_ATTR_APPEND) != 0;
+  }
+  const int reader = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (reader < 0) return false;
+  int flags = 0;
+  const bool appendOnly =
+      ioctl(reader, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  close(reader);
+  return appendOnly;
+}
+
+// A stream that writes in place the entry that was looked at, `examined` as `name` in `folder`,
+// where `inPlace` allows it and no SourceGuard of this thread holds that entry, by whatever name
+// the path reached it; otherwise null. That is decided from what was looked at, before anything
+// is opened to write, and the open then proves that it holds that very entry.
+FILE* streamIntoExamined(int folder, const Name& name, const struct stat& examined, Target target,
+                         ReplacingFile::InPlace inPlace) {
+  if (inPlace == ReplacingFile::InPlace::Refused || SourceGuard::covers(examined)) return nullptr;
+  const int entry = openExamined(folder, name, examined, target);
+  return entry >= 0 ? streamInPlace(entry, examined) : nullptr;
 }
 
 // Gives a new file the owner, group and mode but the set-ID bits of the one it replaces. False
@@ -374,13 +473,35 @@ bool takeOver(int file, const struct stat& old) {
 
 }  // namespace
 
-// A stream into a new file beside the target, which is to take over from `old` when there is one,
-// or a failure with nothing left behind.
-ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old) {
-  const int file = createBeside(folder_, name_, old ? kReplacementMode : kNewFileMode, temporary_);
+// Opens the new file: an unnamed one where the file system has them, or else a hidden one beside
+// the target, and notes how it is to take the target's name. -1, with errno set, where it cannot.
+int ReplacingFile::openNewFile(mode_t mode, bool isNew, bool appendOnly) {
+  const int unnamed = openUnnamed(folder_, mode, isNew);
+  if (unnamed >= 0) {
+    naming_ = !isNew ? Naming::LinkAndRename : appendOnly ? Naming::LinkOnly : Naming::Link;
+    return unnamed;
+  }
+  if (!meansNoUnnamedFiles(errno)) return -1;
+  if (appendOnly) {
+    errno = EPERM;  // a hidden file there could never be removed
+    return -1;
+  }
+  const int named = underNameBeside(folder_, name_, temporary_, [&](const char* temporary) {
+    return openat(folder_, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+  });
+  if (named >= 0) naming_ = Naming::Rename;
+  return named;
+}
+
+// A stream into a new file that is to take the target's name, and to take over from `old` where
+// there is one, or a failure with nothing left behind.
+ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old, bool appendOnly) {
+  if (old != nullptr && appendOnly) return Start::OnlyInPlace;
+  const int file =
+      openNewFile(old != nullptr ? kReplacementMode : kNewFileMode, old == nullptr, appendOnly);
   if (file < 0) {
     temporary_[0] = '\0';
-    return errno == EACCES || errno == EPERM ? Start::FolderRefuses : Start::Failed;
+    return errno == EACCES || errno == EPERM ? Start::OnlyInPlace : Start::Failed;
   }
   const bool ownerKept = old == nullptr || takeOver(file, *old);
   if (ownerKept) stream_ = fdopen(file, "wb");
@@ -390,9 +511,39 @@ ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old) {
     return Start::Started;
   }
   close(file);
-  unlinkat(folder_, temporary_, 0);
+  if (naming_ == Naming::Rename) unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
-  return ownerKept ? Start::Failed : Start::OwnerLost;
+  naming_ = Naming::InPlace;
+  return ownerKept ? Start::Failed : Start::OnlyInPlace;
+}
+
+// Where only writing in place would do for a new name, in an append-only folder on a file system
+// without unnamed files, the file is made at its name directly, as fopen makes it.
+void ReplacingFile::startNew(bool appendOnly, InPlace inPlace) {
+  if (startBeside(nullptr, appendOnly) != Start::OnlyInPlace || !appendOnly ||
+      inPlace == InPlace::Refused) {
+    return;
+  }
+  const int file =
+      openat(folder_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+  if (file >= 0) stream_ = fdopen(file, "wb");
+  if (file >= 0 && stream_ == nullptr) close(file);
+}
+
+void ReplacingFile::startReplacing(const struct stat& old, bool appendOnly, InPlace inPlace) {
+  const Start start = startBeside(&old, appendOnly);
+  if (start == Start::Started) {
+    // A file that fopen could not open to write must not be replaced either, nor one whose name
+    // another entry has taken since it was looked at.
+    const int entry = openExamined(folder_, name_, old, Target::Replaceable);
+    if (entry >= 0) {
+      close(entry);
+    } else {
+      keep(false);
+    }
+  } else if (start == Start::OnlyInPlace) {
+    stream_ = streamIntoExamined(folder_, name_, old, Target::Replaceable, inPlace);
+  }
 }
 
 void ReplacingFile::closeFolder() {
@@ -405,50 +556,69 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
   if (path == nullptr || strnlen(path, PATH_MAX) == PATH_MAX) return false;
   struct stat old {};
   const Target target = findTarget(path, folder_, name_, old);
-  if (target == Target::Missing) {
-    startBeside(nullptr);
-  } else if (target == Target::Replaceable ||
-             ((target == Target::Shared || target == Target::InPlaceOnly ||
-               target == Target::Reached) &&
-              inPlace == InPlace::Allowed)) {
-    // A file that fopen could not open to write must not be replaced either. The entry stays open
-    // for writing in place, so that nothing put at its name since is ever written.
-    const int entry = openExamined(folder_, name_, old, target);
-    const Start start = entry < 0                       ? Start::Failed
-                        : target == Target::Replaceable ? startBeside(&old)
-                                                        : Start::Skipped;
-    // Writing in place is the way out only where the entry is no plain file, is shared, is
-    // mounted on or has no folder to be saved beside, where its owner is not ours to give, or its
-    // folder takes no new file. Nor is a file that this thread reads meanwhile written in place, by
-    // whatever name the path reached it: `old` is what the open has proved to hold.
-    const bool onlyInPlace =
-        start == Start::Skipped || start == Start::FolderRefuses || start == Start::OwnerLost;
-    if (onlyInPlace && inPlace == InPlace::Allowed && !SourceGuard::covers(old)) {
-      stream_ = streamInPlace(entry, old);
-    } else if (entry >= 0) {
-      close(entry);
+  // Writing in place is the way out only where the entry is no plain file, is shared, is mounted on
+  // or has no folder to be saved beside, where its owner is not ours to give, or its folder takes
+  // no new file or lets none replace another.
+  switch (target) {
+    case Target::Missing:
+      startNew(isAppendOnly(folder_), inPlace);
+      break;
+    case Target::Replaceable:
+      startReplacing(old, isAppendOnly(folder_), inPlace);
+      break;
+    case Target::Shared:
+    case Target::InPlaceOnly:
+    case Target::Reached:
+      stream_ = streamIntoExamined(folder_, name_, old, target, inPlace);
+      break;
+    case Target::Unreachable:
+      break;
+  }
+  if (naming_ == Naming::InPlace) closeFolder();
+  return stream_ != nullptr;
+}
+
+// Names the finished unnamed file that `unnamed` holds, or renames the hidden one, as `naming`
+// says. A hidden name that the file has in the end is in `temporary_`.
+bool ReplacingFile::giveName(Naming naming, int unnamed) {
+  if (naming != Naming::Rename) {
+    const DescriptorLink through(unnamed);
+    const auto linkTo = [&](const char* name) {
+      return linkat(AT_FDCWD, through.text, folder_, name, AT_SYMLINK_FOLLOW);
+    };
+    if (naming != Naming::LinkAndRename) {
+      if (linkTo(name_) == 0) return true;
+      if (errno != EEXIST || naming == Naming::LinkOnly) return false;
+    }
+    if (underNameBeside(folder_, name_, temporary_, linkTo) < 0) {
+      temporary_[0] = '\0';
+      return false;
     }
   }
-  if (temporary_[0] == '\0') closeFolder();
-  return stream_ != nullptr;
+  return renameat(folder_, temporary_, folder_, name_) == 0;
 }
 
 bool ReplacingFile::keep(bool whole) {
   FILE* stream = std::exchange(stream_, nullptr);
-  if (stream == nullptr) {
+  const Naming naming = std::exchange(naming_, Naming::InPlace);
+  if (stream == nullptr || naming == Naming::InPlace) {
     closeFolder();
-    return false;
+    return stream != nullptr && NALVODRUV_OsFclose(stream) == 0 && whole;
   }
-  if (temporary_[0] == '\0') return NALVODRUV_OsFclose(stream) == 0 && whole;
   // Only what is on the disk may take the old file's place, or a crash could leave an empty file
   // under the name.
   bool kept = whole && std::fflush(stream) == 0;
   // Writing took any set-ID bits away, so they come after the data.
   if (kept && setIdMode_ != 0) fchmod(fileno(stream), setIdMode_);
   kept = kept && fsync(fileno(stream)) == 0;
+  // An unnamed file is named through a descriptor of its own once the stream has closed, so that
+  // a close that fails names nothing.
+  const int unnamed =
+      kept && naming != Naming::Rename ? fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0) : -1;
   kept = NALVODRUV_OsFclose(stream) == 0 && kept;
-  kept = kept && renameat(folder_, temporary_, folder_, name_) == 0;
-  if (!kept) unlinkat(folder_, temporary_, 0);
+  kept = kept && (naming == Naming::Rename || unnamed >= 0) && giveName(naming, unnamed);
+  if (unnamed >= 0) close(unnamed);
+  if (!kept && temporary_[0] != '\0') unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
   setIdMode_ = 0;
   closeFolder();

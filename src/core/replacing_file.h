@@ -9,22 +9,30 @@
 
 namespace nalvo {
 
-// The new contents of a file, written beside it and renamed over it only once they are whole and
-// on the disk: after a failure an old file keeps its bytes and a missing one stays missing. A new
-// file gets the mode that creating it directly would give; a replaced one keeps its mode (set-ID
-// bits included), owner and group. A symbolic link keeps pointing where it did, and what it points
-// to is replaced, or made there when it is missing. The folder stays open from open() to keep(),
-// so the new file is made, renamed and removed where the save began, wherever that folder moves.
+// The new contents of a file, written into a file of the target's folder that has no name, and
+// given the target's name only once they are whole and on the disk: after a failure an old file
+// keeps its bytes and a missing one stays missing, and a save that is killed leaves nothing beside
+// the target. The new file takes a missing target's name by a link; it replaces an old file by a
+// hidden name, linked to it and then renamed over the old one, and only a save killed between those
+// two steps leaves that name. Where the file system has no unnamed files, the new contents go into
+// a hidden file beside the target from the start. A new file gets the mode that creating it
+// directly would give; a replaced one keeps its mode (set-ID bits included), owner and group. A
+// symbolic link keeps pointing where it did, and what it points to is replaced, or made there when
+// it is missing. The folder stays open from open() to keep(), so the new file is made, named and
+// removed where the save began, wherever that folder moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
 // pipe), one that other hard links share, one that is mounted over its name, one whose owner could
-// not be kept, one in a folder that refuses new files, and what a link in /proc leads to. A memory
-// file whose seals forbid writing it anew is not emptied: the save fails at once. What is written
-// is the very entry that was looked at, opened through the folder that holds it and held from then
-// on: where something else took its name before that open, a link or another file, the save fails
-// and leaves both as they are. Only a target that was a pipe may keep the save waiting for a
-// reader. Any other failure to make the new file fails the save.
+// not be kept, one in a folder that refuses new files, one in an append-only folder, which lets no
+// file be renamed over another nor removed, and what a link in /proc leads to. A new name in an
+// append-only folder is linked to its unnamed file as anywhere else, but where the file system has
+// no unnamed files it is made there directly and written. A memory file whose seals forbid writing
+// it anew is not emptied: the save fails at once. What is written is the very entry that was looked
+// at, opened through the folder that holds it and held from then on: where something else took its
+// name before that open, a link or another file, the save fails and leaves both as they are. Only a
+// target that was a pipe may keep the save waiting for a reader. Any other failure to make the new
+// file fails the save.
 //
 // The path is walked a folder at a time, holding one folder and a fixed stack whatever its links,
 // and every link on the way, the last or one that stands for a folder, is followed by its text, but
@@ -45,7 +53,9 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // False where fopen(path, "wb") would fail too, where the new file cannot be made, or where
-  // only writing in place is left and `inPlace` or a SourceGuard of this thread refuses it.
+  // only writing in place is left and `inPlace` or a SourceGuard of this thread refuses it. A
+  // refusal is decided from what the path led to when it was looked at, so a refused save opens
+  // nothing to write it.
   [[nodiscard]] bool open(const char* path, InPlace inPlace = InPlace::Allowed);
 
   // Where the new contents go, until keep().
@@ -58,16 +68,28 @@ class ReplacingFile {
   using Name = char[NAME_MAX + 1];
 
  private:
-  // Skipped: nothing was made beside a target that only writing in place will do for.
-  enum class Start : uint8_t { Started, FolderRefuses, OwnerLost, Skipped, Failed };
+  // OnlyInPlace: nothing was made, and only writing in place is left, since the folder takes no new
+  // file or lets none take another's place, or the old file's owner could not be kept.
+  enum class Start : uint8_t { Started, OnlyInPlace, Failed };
 
-  Start startBeside(const struct stat* old);
+  // How the new file takes the target's name once it is whole. A hidden file is renamed over it.
+  // An unnamed file is linked to it where it was missing, or else, and where something has taken
+  // the name since, linked to a hidden name that is renamed over it; in an append-only folder,
+  // which allows no such rename, only the first is tried.
+  enum class Naming : uint8_t { InPlace, Rename, Link, LinkOnly, LinkAndRename };
+
+  Start startBeside(const struct stat* old, bool appendOnly);
+  int openNewFile(mode_t mode, bool isNew, bool appendOnly);
+  void startNew(bool appendOnly, InPlace inPlace);
+  void startReplacing(const struct stat& old, bool appendOnly, InPlace inPlace);
+  bool giveName(Naming naming, int unnamed);
   void closeFolder();
 
   FILE* stream_ = nullptr;
-  int folder_ = -1;  // the target's folder, while the new contents are written beside it
+  int folder_ = -1;  // the target's folder, while the new contents are written for it
   Name name_ = {};   // the target's name in it
-  Name temporary_ = {};
+  Naming naming_ = Naming::InPlace;
+  Name temporary_ = {};   // the hidden name that the new file has, if any
   mode_t setIdMode_ = 0;  // a mode with set-ID bits, given once the data is in, or 0
 };
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -10,16 +11,21 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -120,14 +126,6 @@ TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
       }
     }
   }
-}
-
-TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
-  const TempFolder folder;
-  const mode_t usual = umask(027);
-  ASSERT_TRUE(save(folder.path("a.jpg"), true));
-  umask(usual);
-  EXPECT_EQ(statusOf(folder.path("a.jpg")).st_mode & 07777, 0640);
 }
 
 // A file made to replace another is its owner's alone from the moment it is made, whatever a new
@@ -1238,6 +1236,291 @@ TEST(ReplacingFile, SavesPastNamesPlantedBesideTheTarget) {
   EXPECT_EQ(folder.names(), std::vector(names.begin(), names.end()));
   for (const std::string& name : planted) {
     if (readFile(folder.path(name)) != kOld) ADD_FAILURE() << name << " changed";
+  }
+}
+
+// Saves that leave nothing behind: the new file has no name until it is whole, and where that
+// cannot be, as in an append-only folder, the target is written as fopen would write it.
+
+// A default ACL that gives a new file rw for its owner, r for user 1001, rw for its group and
+// nothing for others, as the kernel stores it.
+Bytes defaultAcl() {
+  const std::pair<uint16_t, uint16_t> entries[] = {
+      {0x01, 6}, {0x02, 4}, {0x04, 6}, {0x10, 6}, {0x20, 0},  // owner, user, group, mask, other
+  };
+  Bytes acl = {2, 0, 0, 0};
+  for (const auto& [tag, permissions] : entries) {
+    const uint32_t id = tag == 0x02 ? 1001 : UINT32_MAX;
+    for (const uint32_t field : {uint32_t{tag} | uint32_t{permissions} << 16, id}) {
+      for (int shift = 0; shift < 32; shift += 8)
+        acl.push_back(static_cast<uint8_t>(field >> shift));
+    }
+  }
+  return acl;
+}
+
+// The access ACL of a file, empty where its mode says all.
+Bytes accessAcl(const std::string& path) {
+  Bytes acl(256);
+  const ssize_t length = getxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+  acl.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+  return acl;
+}
+
+// A new file gets what creating it directly gives on each file system: its mode less the umask, or
+// what the folder's default ACL allows. So it does where the kernel leaves an unnamed file its
+// whole mode, as older kernels do on file systems without ACLs.
+TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
+  struct ModeCase {
+    const char* label;
+    mode_t umask;
+    bool defaultAcl;
+    bool noUmaskTaken;
+  };
+  const ModeCase cases[] = {
+      {"umask 027", 027, false, false},
+      {"umask 0", 0, false, false},
+      {"a default ACL", 027, true, false},
+      {"umask 027, where the kernel takes none", 027, false, true},
+      {"umask 0, where the kernel takes none", 0, false, true},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const ModeCase& mode : cases) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << mode.label);
+      const TempFolder folder(parent);
+      const Bytes acl = defaultAcl();
+      if (mode.defaultAcl && setxattr(folder.path().c_str(), "system.posix_acl_default", acl.data(),
+                                      acl.size(), 0) != 0) {
+        std::cout << "Skipped " << mode.label << " on " << kind.name << ": it has no ACLs\n";
+        continue;
+      }
+      const mode_t usual = umask(mode.umask);
+      unnamedFilesTakeNoUmask = mode.noUmaskTaken;
+      const bool saved = save(folder.path("saved.jpg"), true);
+      unnamedFilesTakeNoUmask = false;
+      const int made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      umask(usual);
+      ASSERT_TRUE(saved);
+      ASSERT_GE(made, 0);
+      close(made);
+      EXPECT_EQ(statusOf(folder.path("saved.jpg")).st_mode,
+                statusOf(folder.path("made.jpg")).st_mode);
+      EXPECT_EQ(accessAcl(folder.path("saved.jpg")), accessAcl(folder.path("made.jpg")));
+      if (mode.defaultAcl) {
+        EXPECT_FALSE(accessAcl(folder.path("made.jpg")).empty());
+      }
+    }
+  }
+}
+
+// Where the file system has no unnamed files, the new contents go into a hidden file beside the
+// target from the start, which takes its name when whole, as well as an unnamed one would.
+TEST(ReplacingFile, SavesBesideWhereTheFileSystemHasNoUnnamedFiles) {
+  for (const int error : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(testing::Message() << std::strerror(error) << (exists ? ", over a file" : ""));
+      const TempFolder folder;
+      const std::string path = folder.path("a.jpg");
+      if (exists) {
+        writeFile(path, kOld);
+        chmod(path.c_str(), 0604);
+      }
+      made.clear();
+      nextExclusiveCreationFails = error;
+      afterNextExclusiveCreation = recordMade;
+      ReplacingFile file;
+      const bool opened = file.open(path.c_str());
+      afterNextExclusiveCreation = nullptr;
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(nextExclusiveCreationFails, 0);
+      ASSERT_EQ(made.size(), 1) << "the save made no hidden file";
+      EXPECT_THAT(made[0].name, testing::StartsWith(".a.jpg."));
+      EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
+      EXPECT_TRUE(file.keep(true));
+      EXPECT_EQ(readFile(path), kNew);
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+      const mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(statusOf(path).st_mode & 07777, exists ? 0604 : 0666 & ~mask);
+    }
+  }
+}
+
+// How far a child that saves has come, in memory that it shares with the test: kBegun once it
+// runs, a step more for the open and for each part written, kNamed once the whole file has a
+// name, and kDone once the save has ended, with how long it took from the beginning.
+struct SaveProgress {
+  static constexpr int kParts = 64;
+  static constexpr size_t kPartSize = 16 << 10;
+  static constexpr int kBegun = 1;
+  static constexpr int kWritten = kBegun + 1 + kParts;
+  static constexpr int kNamed = kWritten + 1;
+  static constexpr int kDone = kNamed + 1;
+  std::atomic<int> step{0};
+  std::atomic<int64_t> nanoseconds{0};
+};
+SaveProgress* childsProgress = nullptr;
+
+// Kills this process `delay` after now, wherever it has come to by then, as the kernel's timer
+// tells: no sleep of another process, which a busy machine may wake late, decides the moment.
+bool killedAfter(std::chrono::nanoseconds delay) {
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGKILL;
+  timer_t timer{};
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(delay);
+  const itimerspec when{{}, {seconds.count(), (delay - seconds).count()}};
+  return timer_create(CLOCK_MONOTONIC, &event, &timer) == 0 &&
+         timer_settime(timer, 0, &when, nullptr) == 0;
+}
+
+// Saves `picture` over `path` in a child, part by part, telling `progress` of each, and kills the
+// child `delay` after it has begun, unless the delay is 0. Gives the step that the child came to.
+int saveInAChild(const std::string& path, const Bytes& picture, SaveProgress& progress,
+                 std::chrono::nanoseconds delay) {
+  progress.step = 0;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const auto begun = std::chrono::steady_clock::now();
+    if (delay.count() > 0 && !killedAfter(delay)) std::_Exit(3);
+    progress.step = SaveProgress::kBegun;
+    ReplacingFile file;
+    if (!file.open(path.c_str())) std::_Exit(2);
+    ++progress.step;
+    for (size_t part = 0; part < SaveProgress::kParts; ++part) {
+      const size_t size = SaveProgress::kPartSize;
+      std::fwrite(picture.data() + part * size, 1, size, file.stream());
+      ++progress.step;
+    }
+    childsProgress = &progress;
+    afterNextExclusiveCreation = [](int /*folder*/, const char* /*name*/) {
+      childsProgress->step = SaveProgress::kNamed;
+    };
+    const bool kept = file.keep(true);
+    progress.nanoseconds =
+        std::chrono::nanoseconds(std::chrono::steady_clock::now() - begun).count();
+    progress.step = SaveProgress::kDone;
+    std::_Exit(kept ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return progress.step;
+}
+
+// A save that is killed at any moment, as a low-memory killer ends an app, leaves its target the
+// old file or the whole new one, and nothing beside it, on each file system that saves meet. Only
+// a kill between the link of a hidden name to the whole new file and its rename over the old one
+// may leave that name, and that moment is so short that few kills strike it. The kills fall at
+// random through the save, from the moment that the child has begun, over as long as the quickest
+// of three whole saves took there.
+TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
+  constexpr int kRounds = 200;
+  Bytes picture(SaveProgress::kParts * SaveProgress::kPartSize);
+  std::mt19937_64 random(std::random_device{}());
+  for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
+  void* shared = mmap(nullptr, sizeof(SaveProgress), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto& progress = *new (shared) SaveProgress;
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    SCOPED_TRACE(kind.name);
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) {
+      std::cout << "Skipped " << kind.name << ": there is no folder of one here\n";
+      continue;
+    }
+    int64_t quickest = INT64_MAX;
+    for (int save = 0; save < 3; ++save) {
+      const TempFolder folder(parent);
+      ASSERT_EQ(saveInAChild(folder.path("a.jpg"), picture, progress, {}), SaveProgress::kDone);
+      quickest = std::min<int64_t>(quickest, progress.nanoseconds);
+    }
+    std::uniform_int_distribution<int64_t> delays(1, quickest);
+    int leftBehind = 0, struckMidway = 0;  // of the kills
+    for (int round = 0; round < kRounds; ++round) {
+      const bool exists = round % 2 == 0;
+      const TempFolder folder(parent);
+      const std::string path = folder.path("a.jpg");
+      if (exists) writeFile(path, kOld);
+      const std::chrono::nanoseconds delay(delays(random));
+      const int step = saveInAChild(path, picture, progress, delay);
+      ASSERT_GE(step, 0);
+      struckMidway += step < SaveProgress::kDone ? 1 : 0;
+      const std::vector<std::string> names = folder.names();
+      const bool held = std::ranges::find(names, "a.jpg") != names.end();
+      if (names.size() > (held ? 1U : 0U)) {
+        ++leftBehind;
+        EXPECT_GE(step, SaveProgress::kWritten) << "round " << round << " left " << names.front();
+      }
+      if (held) {
+        const Bytes bytes = readFile(path);
+        EXPECT_TRUE(bytes == picture || (exists && bytes == kOld)) << "round " << round;
+      } else {
+        EXPECT_FALSE(exists) << "round " << round << " lost the old file";
+      }
+    }
+    RecordProperty(std::string(kind.name) + "LeftBehind", leftBehind);
+    RecordProperty(std::string(kind.name) + "StruckMidway", struckMidway);
+    // About one kill in 200 strikes there; a name given before the file was synced, or one made
+    // as the save began, would be left by most.
+    EXPECT_LE(leftBehind, kRounds / 10);
+    EXPECT_GE(struckMidway, kRounds / 4) << "kills that struck before the save ended";
+  }
+  munmap(shared, sizeof(SaveProgress));
+}
+
+// In an append-only folder, where names can be made but none renamed over another or removed, an
+// old file is written in place, with every check of a save in place, and a new name is given to
+// the whole new file, or made directly where the file system has no unnamed files. Nothing else
+// is left there.
+TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
+  struct AppendOnlyCase {
+    const char* label;
+    bool exists;
+    ReplacingFile::InPlace inPlace;
+    int unnamedFails;  // the error with which the open of an unnamed file fails, or 0
+    bool whole;
+    bool saved;
+    std::optional<Bytes> after;
+  };
+  using enum ReplacingFile::InPlace;
+  const AppendOnlyCase cases[] = {
+      {"over a file", true, Allowed, 0, true, true, kNew},
+      {"over a file, refusing to write in place", true, Refused, 0, true, false, kLongOld},
+      {"to a new name", false, Allowed, 0, true, true, kNew},
+      {"to a new name, dropped", false, Allowed, 0, false, true, std::nullopt},
+      {"to a new name, refusing to write in place", false, Refused, 0, true, true, kNew},
+      {"to a new name, without unnamed files", false, Allowed, EOPNOTSUPP, true, true, kNew},
+      {"to a new name, without unnamed files, refusing to write in place", false, Refused,
+       EOPNOTSUPP, true, false, std::nullopt},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const AppendOnlyCase& test : cases) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << test.label);
+      const TempFolder folder(parent);
+      const std::string path = folder.path("a.jpg");
+      if (test.exists) writeFile(path, kLongOld);
+      const ino_t before = test.exists ? statusOf(path).st_ino : 0;
+      const AppendOnlyFolder appendOnly(folder.path());
+      if (!appendOnly.isSet()) {
+        std::cout << "Skipped append-only folders on " << kind.name << ": they cannot be made\n";
+        break;
+      }
+      nextExclusiveCreationFails = test.unnamedFails;
+      EXPECT_EQ(save(path, test.whole, test.inPlace), test.saved);
+      nextExclusiveCreationFails = 0;
+      EXPECT_EQ(contentsOf(path), test.after);
+      EXPECT_EQ(folder.names(),
+                test.after ? std::vector<std::string>{"a.jpg"} : std::vector<std::string>{});
+      if (test.exists) {
+        EXPECT_EQ(statusOf(path).st_ino, before);
+      }
+    }
   }
 }
 

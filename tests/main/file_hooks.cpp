@@ -1,7 +1,8 @@
-// The linker routes the library's open, openat, fopen, fdopen, renameat, fsync and fdatasync here,
-// so that a test can make one of them fail, change what it meets, or look at the files at that
-// moment.
+// The linker routes the library's open, openat, fopen, fdopen, linkat, renameat, fsync and
+// fdatasync here, so that a test can make one of them fail, change what it meets, or look at the
+// files at that moment.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,7 @@ using nalvo::test::nextStreamFails;
 using nalvo::test::ReadingOpenHook;
 using nalvo::test::SyncHook;
 using nalvo::test::takeFailure;
+using nalvo::test::unnamedFilesTakeNoUmask;
 using nalvo::test::WritingOpenHook;
 
 extern "C" int __real_openat(int folder, const char* name, int flags, ...);
@@ -35,21 +37,25 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
     mode = va_arg(arguments, mode_t);
     va_end(arguments);
   }
+  // An unnamed file is made in the folder that its open names, which is no open of a folder nor of
+  // an entry to write.
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
   const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
-  if (exclusive) {
+  if (exclusive || unnamed) {
     if (const int error = takeFailure(nextExclusiveCreationFails)) {
       errno = error;
       return -1;
     }
   }
-  if ((flags & O_DIRECTORY) != 0) {
+  if ((flags & O_DIRECTORY) != 0 && !unnamed) {
     if (const EntryHook hook = beforeNextFolderOpen.exchange(nullptr)) hook(folder, name);
   }
-  const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0;
+  const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 && !unnamed;
   if (writing) {
     if (const WritingOpenHook hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
   }
   const int opened = __real_openat(folder, name, flags, mode);
+  if (unnamed && opened >= 0 && unnamedFilesTakeNoUmask.load()) fchmod(opened, mode);
   if (exclusive && opened >= 0) {
     if (const EntryHook hook = afterNextExclusiveCreation.exchange(nullptr)) hook(folder, name);
   }
@@ -104,6 +110,16 @@ extern "C" FILE* __wrap_fdopen(int file, const char* mode) {
     return nullptr;
   }
   return __real_fdopen(file, mode);
+}
+
+extern "C" int __real_linkat(int from, const char* oldName, int to, const char* newName, int flags);
+extern "C" int __wrap_linkat(int from, const char* oldName, int to, const char* newName,
+                             int flags) {
+  const int linked = __real_linkat(from, oldName, to, newName, flags);
+  if (linked == 0) {
+    if (const EntryHook hook = afterNextExclusiveCreation.exchange(nullptr)) hook(to, newName);
+  }
+  return linked;
 }
 
 extern "C" int __real_renameat(int from, const char* oldName, int to, const char* newName);

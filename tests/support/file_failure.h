@@ -8,8 +8,9 @@
 
 namespace nalvo::test {
 
-// The errno with which the next open that creates a file exclusively (O_CREAT | O_EXCL) fails, on
-// any thread; 0 when it is to succeed. The failure clears it.
+// The errno with which the next open that creates a file exclusively (O_CREAT | O_EXCL) or makes
+// an unnamed one (O_TMPFILE) fails, on any thread; 0 when it is to succeed. The failure clears it.
+// EOPNOTSUPP there stands for a file system that has no unnamed files.
 inline std::atomic<int> nextExclusiveCreationFails{0};
 
 // The same for the next fdopen.
@@ -31,8 +32,8 @@ inline std::atomic<WritingOpenHook> afterNextWritingOpen{nullptr};
 // begins with one: what the hook changes then is what the save looks at.
 inline std::atomic<EntryHook> beforeNextFolderOpen{nullptr};
 
-// Called once, just after the next open that made a file exclusively, with its folder and name:
-// the file as anyone else could see it then.
+// Called once, just after the next open that made a file exclusively, or the next link that gave
+// a file a new name, with its folder and name: the file as anyone else could see it then.
 inline std::atomic<EntryHook> afterNextExclusiveCreation{nullptr};
 
 // Called once, just after the next renameat that succeeded, with the folder and name that the
@@ -44,6 +45,10 @@ inline std::atomic<EntryHook> afterNextRename{nullptr};
 // open meets there.
 using ReadingOpenHook = void (*)(const char* path);
 inline std::atomic<ReadingOpenHook> afterEachReadingOpen{nullptr};
+
+// While set, each unnamed file keeps the whole mode that its open asked for, as older kernels
+// leave one on a file system without ACLs, whatever the umask.
+inline std::atomic<bool> unnamedFilesTakeNoUmask{false};
 
 // Called after every fsync or fdatasync that succeeded, with the descriptor that it synced, until
 // it is cleared.

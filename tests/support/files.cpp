@@ -2,6 +2,9 @@
 #include "support/files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +38,39 @@ TempFile::TempFile(ByteSpan contents) : path_(fs::temp_directory_path() / "nalvo
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
 
-TempFolder::TempFolder() : path_(fs::temp_directory_path() / "nalvo-XXXXXX") {
+TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::string& parent) : path_(fs::path(parent) / "nalvo-XXXXXX") {
   if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("cannot make " + path_);
+}
+
+std::string folderOn(const FileSystemKind& kind) {
+  for (const fs::path& place :
+       {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp"), fs::path("/dev/shm")}) {
+    struct statfs system {};
+    if (statfs(place.c_str(), &system) == 0 && system.f_type == kind.type &&
+        access(place.c_str(), W_OK | X_OK) == 0) {
+      return place;
+    }
+  }
+  return "";
+}
+
+AppendOnlyFolder::AppendOnlyFolder(const std::string& folder)
+    : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  int flags = 0;
+  if (folder_ < 0 || ioctl(folder_, FS_IOC_GETFLAGS, &flags) != 0) return;
+  flags |= FS_APPEND_FL;
+  set_ = ioctl(folder_, FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+AppendOnlyFolder::~AppendOnlyFolder() {
+  int flags = 0;
+  if (folder_ >= 0 && ioctl(folder_, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_APPEND_FL;
+    ioctl(folder_, FS_IOC_SETFLAGS, &flags);
+  }
+  if (folder_ >= 0) close(folder_);
 }
 
 TempFolder::~TempFolder() {

@@ -35,6 +35,8 @@ class TempFile {
 class TempFolder {
  public:
   TempFolder();
+  // One made in `parent`, such as a folder of another file system.
+  explicit TempFolder(const std::string& parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -47,6 +49,35 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// A kind of file system, as statfs calls it, and those that saves are tried on.
+struct FileSystemKind {
+  const char* name;
+  long type;
+};
+inline constexpr FileSystemKind kSavingFileSystems[] = {{"ext4", 0xEF53}, {"tmpfs", 0x01021994}};
+
+// A folder of a file system of `kind` that a TempFolder can be made in: that of temporary files
+// or another of the usual places, or "" where there is none.
+std::string folderOn(const FileSystemKind& kind);
+
+// Gives `folder` the append-only attribute while it lives, under which names can be made in it but
+// none renamed over another or removed, and takes it away again at the end, whatever happened, so
+// that the folder can be removed. isSet() is false where the file system or this process does not
+// allow it.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const std::string& folder);
+  ~AppendOnlyFolder();
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+
+  bool isSet() const { return set_; }
+
+ private:
+  int folder_;
+  bool set_ = false;
 };
 
 // The sorted names of what `folder` holds.

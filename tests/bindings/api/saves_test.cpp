@@ -2,6 +2,7 @@
 // was: an old file keeps its bytes and mode, a missing one stays missing, and nothing else appears.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -356,18 +357,96 @@ TEST(Saves, ANewFileThatCannotBeMadeLeavesThePathAsItWas) {
   }
 }
 
+// In an append-only folder, where names can be made but none renamed over another or removed,
+// every save succeeds and leaves nothing else: one over a file writes it in place, keeping its
+// mode, and one to a new name gives it the whole new file. A crop onto its own input there could
+// only write it in place, and fails, leaving it as it was.
+TEST(Saves, InAnAppendOnlyFolderWriteWhatTheSaveInMemoryGives) {
+  Inputs inputs;
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const Save& save : inputs.saves()) {
+      const Bytes expected = save.inMemory();
+      for (const bool exists : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << kind.name << ", " << save.name << (exists ? ", over a file" : ", new"));
+        const TempFolder folder(parent);
+        const std::string path = folder.path("picture.jpg");
+        if (exists) {
+          writeFile(path, kOldBytes);
+          chmod(path.c_str(), kOldMode);
+        }
+        struct stat before {};
+        stat(path.c_str(), &before);
+        const AppendOnlyFolder appendOnly(folder.path());
+        if (!appendOnly.isSet())
+          GTEST_SKIP() << "no append-only folder can be made on " << kind.name;
+        ASSERT_EQ(save.toFile(path.c_str()), 1);
+        EXPECT_TRUE(bytesMatch(readFile(path), expected));
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"picture.jpg"});
+        struct stat after {};
+        stat(path.c_str(), &after);
+        if (exists) {
+          EXPECT_EQ(after.st_ino, before.st_ino);
+          EXPECT_EQ(after.st_mode & 07777, kOldMode);
+        }
+      }
+    }
+    const TempFolder folder(parent);
+    const std::string input = folder.path("input.jpg");
+    writeFile(input, inputs.baseline.read());
+    const AppendOnlyFolder appendOnly(folder.path());
+    EXPECT_EQ(NxCropEncoder(input.c_str(), input.c_str(), 20, 100, 17, 70), 0) << kind.name;
+    EXPECT_TRUE(bytesMatch(readFile(input), inputs.baseline.read()));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"input.jpg"});
+  }
+}
+
 constexpr uid_t kNobody = 65534;
 
-// A crop onto its own input that could be saved only in place fails, and leaves the file.
+// Watches a file for any open of it to write, by any process: each such open ends in
+// IN_CLOSE_WRITE once its descriptor closes, at the latest as the process that held it ends, and
+// tells file observers and media scanners that the file changed.
+class WriteWatch {
+ public:
+  explicit WriteWatch(const std::string& path) : watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    added_ =
+        watch_ >= 0 && inotify_add_watch(watch_, path.c_str(), IN_CLOSE_WRITE | IN_MODIFY) >= 0;
+  }
+  ~WriteWatch() {
+    if (watch_ >= 0) close(watch_);
+  }
+  WriteWatch(const WriteWatch&) = delete;
+  WriteWatch& operator=(const WriteWatch&) = delete;
+
+  // Whether nothing has opened the file to write since the watch began, as far as it can see.
+  testing::AssertionResult sawNoWriter() const {
+    if (!added_) return testing::AssertionFailure() << "the file cannot be watched";
+    alignas(inotify_event) char events[4096];
+    if (read(watch_, events, sizeof events) <= 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the file was opened to write: mask " << std::hex
+                                       << reinterpret_cast<const inotify_event*>(events)->mask;
+  }
+
+ private:
+  int watch_;
+  bool added_ = false;
+};
+
+// A crop onto its own input that could be saved only in place fails, and leaves the file. It
+// decides that from what it looked at, and never opens the input to write.
 TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
   const Bytes jpeg = makeJpeg(kWidth, kHeight);
   const TempFolder folder;
   const std::string one = folder.path("one.jpg"), two = folder.path("two.jpg");
   writeFile(one, jpeg);
   ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+  const WriteWatch watch(one);
   for (const std::string& onto : {one, two}) {
     EXPECT_EQ(NxCropEncoder(one.c_str(), onto.c_str(), 20, 100, 17, 70), 0) << onto;
   }
+  EXPECT_TRUE(watch.sawNoWriter());
   struct stat status {};
   ASSERT_EQ(stat(one.c_str(), &status), 0);
   EXPECT_EQ(status.st_nlink, 2);
@@ -385,7 +464,9 @@ TEST(SavesDeathTest, ACropOntoItsOwnInputIsNeverWrittenInPlace) {
                ? 0
                : 1;
   };
+  const WriteWatch nobodysWatch(one);
   EXPECT_EXIT(std::_Exit(asNobody()), testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(nobodysWatch.sawNoWriter());
   EXPECT_EQ(NxCropEncoder(one.c_str(), one.c_str(), 20, 100, 17, 70), 1);
 }
 
@@ -446,7 +527,7 @@ const DescriptorName kDescriptorNames[] = {
 
 // A crop whose output leads to its input by a descriptor that names the input once the crop holds
 // it fails, on each road that a crop writes by, and leaves the input and every other file as they
-// were. The tall crop is encoded anew in bands.
+// were, never opening the input to write. The tall crop is encoded anew in bands.
 TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
   struct Road {
     const char* label;
@@ -466,6 +547,7 @@ TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
       const std::string input = folder.path("input.jpg");
       writeFile(input, road.jpeg);
       writeFile(folder.path("other.jpg"), kOldBytes);
+      const WriteWatch watch(input);
       const auto cropThroughTheName = [&] {
         const std::string output = name.prepare(folder);
         if (output.empty()) return 2;
@@ -474,6 +556,7 @@ TEST(SavesDeathTest, ACropNeverWritesItsInputInPlaceThroughADescriptorsName) {
         return name.moves && !moved ? 3 : cropped;
       };
       EXPECT_EXIT(std::_Exit(cropThroughTheName()), testing::ExitedWithCode(0), "");
+      EXPECT_TRUE(watch.sawNoWriter());
       EXPECT_TRUE(bytesMatch(readFile(input), road.jpeg));
       EXPECT_TRUE(bytesMatch(readFile(folder.path("other.jpg")), kOldBytes));
       EXPECT_EQ(folder.names(), (std::vector<std::string>{"input.jpg", "other.jpg"}));
