@@ -35,7 +35,7 @@ typedef struct IOHandle {
   IOReadFn read;
   IOSkipFn skip;
   IORewindFn rewind; /**< may be null */
-  char* pathCopy;    /**< owned; from it a parallel decode opens the file again */
+  char* pathCopy;    /**< owned; the name that opened `file`, which children share instead */
 } IOHandle;
 
 /** Opens a path (size 0 measures it), a buffer or a FILE (size 0 rewinds it). Returns null with

@@ -139,4 +139,13 @@ OpenedFile::OpenedFile(const char* path)
   if (file_) size_ = measureFile(file_.get());
 }
 
+int64_t measureLogged(const OpenedFile& file, const Logger& log) {
+  if (!file.file()) {
+    return log.failPrinting(0, "Error : can't file open in getFileSize : %s",
+                            file.path() ? file.path() : "(null)");
+  }
+  return file.size() > 0 ? file.size()
+                         : log.failPrinting(0, "Error : Illegal file open in getFileSize");
+}
+
 }  // namespace nalvo

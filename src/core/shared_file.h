@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/io.h"
+#include "core/log.h"
 
 namespace nalvo {
 
@@ -34,6 +35,10 @@ class OpenedFile {
   FilePtr file_;
   int64_t size_ = -1;
 };
+
+// The length of the file, as the exported functions that measure a file give it: 0, with a line in
+// `log`, when it is not open or empty.
+int64_t measureLogged(const OpenedFile& file, const Logger& log);
 
 // A handle of kind NALVO_IO_PATH over a file that is open already, which it takes, closing it
 // when it is closed. `path` names it in what the handle keeps of it. Size 0 measures the file.

@@ -10,7 +10,9 @@
 #include "core/status.h"
 #include "nalvo/dec_handle.h"
 #include "support/allocation_failure.h"
+#include "support/jpeg_fixtures.h"
 #include "support/pictures.h"
+#include "support/replaced_file.h"
 
 namespace nalvo::test {
 namespace {
@@ -130,6 +132,32 @@ TEST(DecHandle, ProbesItsSourceAndClosesItExactlyOnce) {
         [](bool ready, bool failed) { EXPECT_TRUE(ready || failed); });
   }
   EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+// Each decode of a handle made from a path reads the file that it opened, on every thread, even
+// after another picture was renamed over the path.
+TEST(DecHandle, DecodesTheFileThatItOpenedAfterARename) {
+  constexpr uint32_t kWidth = 1031, kHeight = 1459;
+  const Bytes jpeg = makeJpeg(kWidth, kHeight);
+  const Bytes expected = decodeJpeg(jpeg, {kWidth, kHeight}).value();
+  const Bytes replacements[] = {makeNoiseJpeg(kWidth, kHeight), makeJpeg(kWidth * 2, kHeight + 300),
+                                makeJpeg(kWidth / 2, kHeight / 3)};
+  for (const Bytes& replacement : replacements) {
+    const TempFile file(jpeg);
+    const int32_t handle = NALVODRUV_OpenDecHandle(file.c_str(), 0, NALVO_IO_PATH);
+    for (int decode = 0; decode < 2; ++decode) {
+      SCOPED_TRACE(testing::Message()
+                   << "replacement " << (&replacement - replacements) << ", decode " << decode);
+      if (decode == 1) replaceByRename(file.path(), replacement);
+      DecInfo* job = NALVODRUV_SetDecInfoFromHandle(handle, NALVO_COLOR_RGBA8888);
+      ASSERT_NE(job, nullptr);
+      Bytes pixels(expected.size(), 0x5A);
+      if (NALVODRUV_PDecodeJPEG(job, pixels.data(), kWidth, kHeight, 1)) {
+        EXPECT_TRUE(bytesMatch(pixels, expected));
+      }
+    }
+    EXPECT_EQ(NALVODRUV_CloseDecHandle(handle), 1);
+  }
 }
 
 TEST(DecHandle, FreesAStreamThatBecameMemory) {

@@ -98,8 +98,11 @@ int NxDecodeImage(const void* source, void* pixels, int32_t length, uint32_t col
                                      colorType, *request, parallel != 0);
 }
 
+// The probe and the decode read the one file that is opened here.
 uint8_t* decodeFile(const char* path, DecodeRequest* request) {
-  return decodeToNewBuffer({path}, request);
+  if (!path || !request) return nullptr;
+  const OpenedFile file(path);
+  return decodeToNewBuffer({path, 0, &file}, request);
 }
 
 uint8_t* decodeByteArray(const uint8_t* buffer, uint32_t length, DecodeRequest* request) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/exif/exif.h"
+#include "formats/png/whole_image.h"
 #include "nalvo/bmp.h"
 #include "nalvo/gif.h"
 #include "nalvo/jpeg_decode.h"
@@ -26,11 +27,25 @@ Size sampledToNearest(Size size, int32_t sampleSize) {
   return {divide(size.width), divide(size.height)};
 }
 
+int probe(const char* function, int site, Location location, const ProbeOutputs& outputs) {
+  OpenedImage image;
+  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened) {
+    return kNalvoLog.fail(0, function, site);
+  }
+  if (outputs.width) *outputs.width = image.size().width;
+  if (outputs.height) *outputs.height = image.size().height;
+  if (outputs.hasIcc) *outputs.hasIcc = image.job().header.hasIccProfile;
+  if (outputs.progressive) *outputs.progressive = image.job().header.progressive;
+  return static_cast<int>(image.type());
+}
+
+// A path is probed as NalvoGetImageInfoFromFile probes it, but through the file that the location
+// may bring.
 ImageType probeImage(Location location, Size& size) {
   const auto* bytes = static_cast<const uint8_t*>(location.data);
   return ImageType{
       location.isPath()
-          ? NalvoGetImageInfoFromFile(location.path(), 0, 0, &size.width, &size.height)
+          ? probe("NalvoGetImageInfoFromFile", 164, location, {&size.width, &size.height})
           : NalvoGetImageInfoFromBuffer(bytes, 0, location.length, &size.width, &size.height)};
 }
 
@@ -49,15 +64,27 @@ bool decodeSimpleFormat(DecInfo& job, ImageType type, void* pixels, Size output)
 }
 
 OpenedImage::Result OpenedImage::open(Location location, uint32_t colorType, uint32_t options) {
-  constexpr int64_t kSmallestStreamedFile = 20 << 20;
   if (!location.isPath()) return openInPlace(location, colorType, options);
-  const int64_t size = NalvoGetFileSize(location.path());
+  if (location.opened) return openFile(*location.opened, location, colorType, options);
+  const OpenedFile file(location.path());
+  return openFile(file, location, colorType, options);
+}
+
+// The job made here holds a share of `file`, so that the file may close once this returns.
+OpenedImage::Result OpenedImage::openFile(const OpenedFile& file, Location location,
+                                          uint32_t colorType, uint32_t options) {
+  constexpr int64_t kSmallestStreamedFile = 20 << 20;
+  const int64_t size = measureLogged(file, kNalvoLog);
   if (size < 1) return Result::NoFile;
-  if (size >= kSmallestStreamedFile) return openInPlace(location, colorType, options);
+  if (size >= kSmallestStreamedFile) {
+    const Result result = openInPlace({location.data, 0, &file}, colorType, options);
+    location_ = location;
+    return result;
+  }
 
   if (!fileCopy_.allocate(size)) return Result::NoMemory;
-  const FilePtr file(NALVODRUV_OsFopen(location.path(), "rb"));
-  if (!file || NALVODRUV_ReadFile(file.get(), fileCopy_.data(), size) != fileCopy_.size()) {
+  const FilePtr copied = file.share();
+  if (!copied || NALVODRUV_ReadFile(copied.get(), fileCopy_.data(), size) != fileCopy_.size()) {
     return Result::Unreadable;
   }
   return openInPlace({fileCopy_.data(), static_cast<uint32_t>(size)}, colorType, options);
@@ -81,8 +108,13 @@ bool OpenedImage::decode(void* pixels, Size output, int32_t sampleSize, bool par
   if (output.empty()) return false;
   sampleSize = std::max(sampleSize, 1);
   if (type_ == ImageType::Png) {
-    return decodeNPNG(location_.data, location_.length, location_.isPath() ? nullptr : npng_read_fn,
-                      pixels, output.width, output.height, sampleSize, job_->colorType);
+    // By path the PNG decoder reads the job's file, which is the one that was probed.
+    if (location_.isPath()) {
+      return formats::png::decodePngFile(shareFile(job_->io->file), pixels, output.width,
+                                         output.height, sampleSize, job_->colorType);
+    }
+    return decodeNPNG(location_.data, location_.length, npng_read_fn, pixels, output.width,
+                      output.height, sampleSize, job_->colorType);
   }
   if (type_ != ImageType::Jpeg) return decodeSimpleFormat(*job_, type_, pixels, output);
   return parallel

@@ -12,6 +12,7 @@
 namespace nalvo::api {
 
 inline constexpr Logger kGalleryLog{"NxBitmapFactory", LogPriority::Info, "[%s:%d]\n"};
+inline constexpr Logger kNalvoLog{"NALVO_STAT", LogPriority::Info, "[%s:%d]\n"};
 
 // The two rules by which callers size their buffers. A sample size below 1 counts as 1.
 Size sampledRoundingDown(Size size, int32_t sampleSize);
@@ -28,15 +29,27 @@ struct Location {
   bool isPath() const { return length == 0; }
   const char* path() const { return static_cast<const char*>(data); }
 
+  // Over a file that `opened` could not open the job fails as one by path does.
   DecInfoPtr createJob(uint32_t colorType, uint32_t options = 0) const {
     if (isPath() && opened) {
-      return createJobOverFile(opened->share().release(), path(), opened->size(), colorType,
-                               options);
+      return createJobOverFile(opened->share().release(), path(), 0, colorType, options);
     }
     return DecInfoPtr(NALVODRUV_CreateDecInfo(isPath() ? NALVO_IO_PATH : NALVO_IO_MEMORY, data,
                                               length, colorType, options));
   }
 };
+
+// What the probes of nalvo/nalvo.h report, where the pointer is not null.
+struct ProbeOutputs {
+  uint32_t* width;
+  uint32_t* height;
+  uint32_t* hasIcc = nullptr;
+  uint32_t* progressive = nullptr;
+};
+
+// Probes the image, and returns its type; on a failure to open it, 0 and a line in the log as
+// `function` at `site`.
+int probe(const char* function, int site, Location location, const ProbeOutputs& outputs);
 
 // The probes of nalvo/nalvo.h, chosen by the kind of location.
 ImageType probeImage(Location location, Size& size);
@@ -49,7 +62,8 @@ class OpenedImage {
  public:
   enum class Result { Opened, NoFile, NoMemory, Unreadable, NoJob };
 
-  // Opens and probes. A file below 20 MiB is read whole, which is what lets threads share it.
+  // Opens and probes. A file below 20 MiB is read whole, which is what lets threads share it. A
+  // path is opened once, here unless the location brings the file that its caller opened.
   Result open(Location location, uint32_t colorType, uint32_t options = 0);
 
   // The same without that reading, for a caller that only wants the size.
@@ -73,6 +87,8 @@ class OpenedImage {
   }
 
  private:
+  Result openFile(const OpenedFile& file, Location location, uint32_t colorType, uint32_t options);
+
   Location location_;
   Buffer<uint8_t> fileCopy_;
   DecInfoPtr job_;

@@ -7,30 +7,9 @@ using namespace nalvo::api;
 
 namespace {
 
-constexpr Logger kLog{"NALVO_STAT", LogPriority::Info, "[%s:%d]\n"};
-
-struct ProbeOutputs {
-  uint32_t* width;
-  uint32_t* height;
-  uint32_t* hasIcc = nullptr;
-  uint32_t* progressive = nullptr;
-};
-
 // An empty buffer must not pass for a path.
 Location inMemory(const uint8_t* buffer, int32_t offset, uint32_t length) {
   return buffer && length > 0 ? Location{buffer + offset, length} : Location{};
-}
-
-int probe(const char* function, int site, Location location, const ProbeOutputs& outputs) {
-  OpenedImage image;
-  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != OpenedImage::Result::Opened) {
-    return kLog.fail(0, function, site);
-  }
-  if (outputs.width) *outputs.width = image.size().width;
-  if (outputs.height) *outputs.height = image.size().height;
-  if (outputs.hasIcc) *outputs.hasIcc = image.job().header.hasIccProfile;
-  if (outputs.progressive) *outputs.progressive = image.job().header.progressive;
-  return static_cast<int>(image.type());
 }
 
 // A site of 0 is silent.
@@ -40,7 +19,7 @@ struct DecodeForm {
   int argumentSite, noJobSite, decodeSite;
   int noFileSite = 0, noMemorySite = 0, unreadableSite = 0;
 
-  int fail(int site) const { return site == 0 ? 0 : kLog.fail(0, function, site); }
+  int fail(int site) const { return site == 0 ? 0 : kNalvoLog.fail(0, function, site); }
 };
 
 constexpr DecodeForm kFileForm{"NalvoDecodeFile", false, 244, 323, 372, 0, 266, 0};
@@ -81,15 +60,7 @@ int decode(const DecodeForm& form, Location location, void* pixels, uint32_t col
 
 }  // namespace
 
-int64_t NalvoGetFileSize(const char* path) {
-  const FilePtr file(NALVODRUV_OsFopen(path, "rb"));
-  if (!file) {
-    return kLog.failPrinting(0, "Error : can't file open in getFileSize : %s",
-                             path ? path : "(null)");
-  }
-  const int64_t size = measureFile(file.get());
-  return size > 0 ? size : kLog.failPrinting(0, "Error : Illegal file open in getFileSize");
-}
+int64_t NalvoGetFileSize(const char* path) { return measureLogged(OpenedFile(path), kNalvoLog); }
 
 int NalvoGetImageInfoFromBuffer(const uint8_t* buffer, int32_t offset, uint32_t length,
                                 uint32_t* width, uint32_t* height) {

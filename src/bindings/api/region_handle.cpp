@@ -45,8 +45,11 @@ bool openJpeg(Location location, InstanceInfo& info) {
 
 bool openPng(Location location, InstanceInfo& info) {
   TileIndexHandle* index =
-      onBuildTileIndexNPNG(location.data, location.length,
-                           location.isPath() ? nullptr : npng_read_fn, NALVO_COLOR_RGBA8888);
+      location.isPath() && location.opened
+          ? formats::png::buildTileIndexOverFile(location.opened->share().release(),
+                                                 NALVO_COLOR_RGBA8888)
+          : onBuildTileIndexNPNG(location.data, location.length,
+                                 location.isPath() ? nullptr : npng_read_fn, NALVO_COLOR_RGBA8888);
   if (!index) return failOpening(128);
   info.handle = index;
   info.width = static_cast<int32_t>(index->width);
@@ -81,6 +84,20 @@ bool openDng(Location location, InstanceInfo& info) {
   return false;
 }
 
+// What NxNewInstance opens, by the type that `info` names.
+bool openInstance(Location location, InstanceInfo& info) {
+  switch (roadOf(ImageType{info.imageType})) {
+    case RegionRoad::Jpeg:
+      return openJpeg(location, info);
+    case RegionRoad::Png:
+      return openPng(location, info);
+    case RegionRoad::WholeImage:
+      return openWholeImage(location, info);
+    default:
+      return false;
+  }
+}
+
 struct OpeningLog {
   const char* function;
   int noMemorySite, openSite;
@@ -98,7 +115,7 @@ RegionDecoderHandle* openHandle(Location location, ImageType type, InstanceInfo&
     decoder->secondHandle = info.secondHandle;
   } else {
     info.imageType = static_cast<int32_t>(type);
-    if (!NxNewInstance(location.data, location.length, &info)) {
+    if (!openInstance(location, info)) {
       return kRegionLog.fail(nullptr, log.function, log.openSite);
     }
   }
@@ -109,11 +126,10 @@ RegionDecoderHandle* openHandle(Location location, ImageType type, InstanceInfo&
 }
 
 // Regions jump about in the file, so a JPEG is read into memory that its job then owns.
-RegionDecoderHandle* openJpegFile(const char* path, InstanceInfo& info) {
+RegionDecoderHandle* openJpegFile(const OpenedFile& file, InstanceInfo& info) {
   constexpr const char* kFunction = "newInstanceFile";
-  const FilePtr file(NALVODRUV_OsFopen(path, "rb"));
-  if (!file) return kRegionLog.fail(nullptr, kFunction, 1011);
-  const int64_t size = measureFile(file.get());
+  if (!file.file()) return kRegionLog.fail(nullptr, kFunction, 1011);
+  const int64_t size = file.size();
   if (size < 0) return kRegionLog.fail(nullptr, kFunction, 1017);
   if (size < 1 || size > INT32_MAX) {
     return kRegionLog.failPrinting(nullptr, "[%s:%d] - length :%d\n", kFunction, 1028,
@@ -121,7 +137,10 @@ RegionDecoderHandle* openJpegFile(const char* path, InstanceInfo& info) {
   }
   Buffer<uint8_t> bytes;
   if (!bytes.allocate(size)) return kRegionLog.fail(nullptr, kFunction, 1037);
-  if (NALVODRUV_ReadFile(file.get(), bytes.data(), size) != bytes.size()) return nullptr;
+  const FilePtr copied = file.share();
+  if (!copied || NALVODRUV_ReadFile(copied.get(), bytes.data(), size) != bytes.size()) {
+    return nullptr;
+  }
 
   RegionDecoderHandle* decoder =
       openHandle({bytes.data(), static_cast<uint32_t>(size)}, ImageType::Jpeg, info,
@@ -224,25 +243,19 @@ int releaseRegionDecoder(RegionDecoderHandle* decoder) {
 
 int NxNewInstance(const void* source, uint32_t length, InstanceInfo* info) {
   if (!source || !info) return failOpening(56);
-  switch (roadOf(ImageType{info->imageType})) {
-    case RegionRoad::Jpeg:
-      return openJpeg({source, length}, *info);
-    case RegionRoad::Png:
-      return openPng({source, length}, *info);
-    case RegionRoad::WholeImage:
-      return openWholeImage({source, length}, *info);
-    default:
-      return 0;
-  }
+  return openInstance({source, length}, *info);
 }
 
+// The probe, the handle and all that it reads later read the one file that is opened here.
 RegionDecoderHandle* newInstanceFile(const char* path, InstanceInfo* info) {
   if (!path || !info) return kRegionLog.fail(nullptr, "newInstanceFile", 985);
+  const OpenedFile file(path);
+  const Location location{path, 0, &file};
   Size size;
-  const ImageType type = probeImage({path}, size);
+  const ImageType type = probeImage(location, size);
   return publish(type == ImageType::Jpeg
-                     ? openJpegFile(path, *info)
-                     : openHandle({path}, type, *info, {"newInstanceFile", 1136, 1144}));
+                     ? openJpegFile(file, *info)
+                     : openHandle(location, type, *info, {"newInstanceFile", 1136, 1144}));
 }
 
 RegionDecoderHandle* newInstanceByteArray(const void* buffer, int32_t length, InstanceInfo* info) {

@@ -17,20 +17,23 @@ void readFromFile(NpngReader* reader, uint8_t* destination, size_t count) {
   }
 }
 
-bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint32_t length) {
-  if (read) {
-    reader.source.read = read;
-    reader.source.buffer = static_cast<const uint8_t*>(source);
-    reader.source.size = length;
-    npng_set_buffer_len(&reader, length);
-    npng_set_seek_fn(&reader, npng_seek_buffer_fn);
-    return true;
-  }
+// Takes `file`.
+bool attachFile(NpngReader& reader, FILE* file) {
   reader.source.read = readFromFile;
-  reader.source.file.reset(NALVODRUV_OsFopen(static_cast<const char*>(source), "rb"));
+  reader.source.file.reset(file);
   if (!reader.source.file) return false;
   reader.source.size = nalvo::measureFile(reader.source.file.get());
   npng_set_seek_fn(&reader, npng_seek_fn);
+  return true;
+}
+
+bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint32_t length) {
+  if (!read) return attachFile(reader, NALVODRUV_OsFopen(static_cast<const char*>(source), "rb"));
+  reader.source.read = read;
+  reader.source.buffer = static_cast<const uint8_t*>(source);
+  reader.source.size = length;
+  npng_set_buffer_len(&reader, length);
+  npng_set_seek_fn(&reader, npng_seek_buffer_fn);
   return true;
 }
 
@@ -86,14 +89,15 @@ int npng_seek_buffer_fn(NpngReader* reader, uint32_t offset) {
   return 0;
 }
 
-int onDecodeNPNGInit(NpngReader** reader, png_info** info, const void* source, NpngReadFn read,
-                     uint32_t length) {
-  if (!source) return 0;
+namespace {
+
+template <typename Attach>
+int openReader(NpngReader** reader, png_info** info, Attach attach) {
   *reader = npng_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, npng_error_fn, nullptr);
   if (!*reader) return 0;
   NpngReader& opened = **reader;
   *info = opened.info = png_create_info_struct(opened.png);
-  if (!*info || !attachSource(opened, source, read, length)) return 0;
+  if (!*info || !attach(opened)) return 0;
 
   return guarded(opened, [&opened] {
     png_set_keep_unknown_chunks(opened.png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
@@ -102,6 +106,21 @@ int onDecodeNPNGInit(NpngReader** reader, png_info** info, const void* source, N
     opened.layout = readLayout(opened.png, opened.info);
     askForRgba(opened.png, opened.layout);
   });
+}
+
+}  // namespace
+
+int onDecodeNPNGInit(NpngReader** reader, png_info** info, const void* source, NpngReadFn read,
+                     uint32_t length) {
+  return source && openReader(reader, info, [&](NpngReader& opened) {
+           return attachSource(opened, source, read, length);
+         });
+}
+
+bool nalvo::formats::png::openPngFile(NpngReader** reader, png_info** info, FILE* file) {
+  nalvo::FilePtr owned(file);
+  return openReader(reader, info,
+                    [&](NpngReader& opened) { return attachFile(opened, owned.release()); });
 }
 
 void parseNPNG_icc(const void* source, int32_t length, int32_t* hasIcc) {

@@ -14,6 +14,9 @@ NALVO_EXPORT int npng_seek_buffer_fn(NpngReader* reader, uint32_t offset);
 
 namespace nalvo::formats::png {
 
+// onDecodeNPNGInit over a file that is open already, which it takes whether or not it opens.
+bool openPngFile(NpngReader** reader, png_info** info, FILE* file);
+
 // Owns a reader and its info.
 struct OpenPng {
   NpngReader* reader = nullptr;
@@ -27,6 +30,8 @@ struct OpenPng {
   [[nodiscard]] bool open(const void* source, NpngReadFn read, uint32_t length) {
     return onDecodeNPNGInit(&reader, &info, source, read, length);
   }
+  // Takes `file`.
+  [[nodiscard]] bool open(FILE* file) { return openPngFile(&reader, &info, file); }
 };
 
 }  // namespace nalvo::formats::png

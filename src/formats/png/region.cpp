@@ -70,23 +70,36 @@ bool readRegion(NpngReader& reader, const Region& region, uint8_t* held, uint8_t
   return true;
 }
 
-}  // namespace
-
-TileIndexHandle* onBuildTileIndexNPNG(const void* source, uint32_t length, NpngReadFn read,
-                                      uint32_t colorType) {
+// `ownedBytes` are the source's, if it is in memory.
+template <typename Open>
+TileIndexHandle* buildTileIndex(Open open, const void* ownedBytes, uint32_t colorType) {
   OpenPng file;
   MallocPtr<TileIndexHandle> handle = allocateRecord<TileIndexHandle>();
-  if (!handle || !file.open(source, read, length) ||
+  if (!handle || !open(file) ||
       !guarded(*file.reader, [&file] { npng_build_index(file.reader); })) {
     return nullptr;
   }
   handle->colorType = colorType;
   handle->width = file.reader->layout.size.width;
   handle->height = file.reader->layout.size.height;
-  handle->ownedBytes = read ? const_cast<void*>(source) : nullptr;
+  handle->ownedBytes = const_cast<void*>(ownedBytes);
   handle->reader = std::exchange(file.reader, nullptr);
   handle->info = std::exchange(file.info, nullptr);
   return handle.release();
+}
+
+}  // namespace
+
+TileIndexHandle* onBuildTileIndexNPNG(const void* source, uint32_t length, NpngReadFn read,
+                                      uint32_t colorType) {
+  return buildTileIndex([&](OpenPng& file) { return file.open(source, read, length); },
+                        read ? source : nullptr, colorType);
+}
+
+TileIndexHandle* png::buildTileIndexOverFile(FILE* file, uint32_t colorType) {
+  FilePtr owned(file);
+  return buildTileIndex([&](OpenPng& opening) { return opening.open(owned.release()); }, nullptr,
+                        colorType);
 }
 
 int onDecodeNPNGSubset(TileIndexHandle* handle, void* out, uint64_t origin, uint64_t size,

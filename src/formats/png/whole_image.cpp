@@ -6,6 +6,7 @@
 #include "formats/png/alpha_rule.h"
 #include "formats/png/open.h"
 #include "formats/png/row_sampler.h"
+#include "formats/png/whole_image.h"
 #include "nalvo/transform/color.h"
 
 using namespace nalvo;
@@ -134,14 +135,26 @@ class WholeImageDecoder {
   size_t rowsRead_ = 0;      // output rows served by the current pass
 };
 
+template <typename Open>
+int decodeWhole(Open open, void* out, Size size, uint32_t sample, uint32_t colorType) {
+  const auto type = static_cast<ColorType>(colorType);
+  if (!out || !(isRgbaOrBgra(type) || type == ColorType::Rgb565)) return 0;
+  OpenPng file;
+  if (!open(file)) return 0;
+  return size.empty() || WholeImageDecoder(*file.reader, out, size, sample, type).decode();
+}
+
 }  // namespace
 
 int decodeNPNG(const void* source, uint32_t length, NpngReadFn read, void* out, uint32_t outWidth,
                uint32_t outHeight, uint32_t sample, uint32_t colorType) {
-  const auto type = static_cast<ColorType>(colorType);
-  if (!out || !(isRgbaOrBgra(type) || type == ColorType::Rgb565)) return 0;
-  OpenPng file;
-  if (!file.open(source, read, length)) return 0;
-  const Size size{outWidth, outHeight};
-  return size.empty() || WholeImageDecoder(*file.reader, out, size, sample, type).decode();
+  return decodeWhole([&](OpenPng& file) { return file.open(source, read, length); }, out,
+                     {outWidth, outHeight}, sample, colorType);
+}
+
+int nalvo::formats::png::decodePngFile(FILE* file, void* out, uint32_t outWidth, uint32_t outHeight,
+                                       uint32_t sample, uint32_t colorType) {
+  FilePtr owned(file);
+  return decodeWhole([&](OpenPng& opening) { return opening.open(owned.release()); }, out,
+                     {outWidth, outHeight}, sample, colorType);
 }

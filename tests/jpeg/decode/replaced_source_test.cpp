@@ -29,6 +29,7 @@ std::vector<Replacement> replacementsFor(const char* switches) {
 const char* pathOf(const Source& source) { return static_cast<const char*>(source.io()->source); }
 
 using WholeEntry = decltype(&NALVODRUV_PDecodeJPEG);
+using RegionEntry = decltype(&NALVODRUV_DecodeRegion);
 
 // Empty after a failure, which is allowed; mixed pixels are not.
 Bytes decodeWhole(const Source& source, WholeEntry entry, uint32_t sampleSize) {
@@ -65,6 +66,45 @@ TEST(ReplacedSource, EveryParallelDecodeReadsTheFileItOpened) {
       const Bytes pixels = decodeWhole(source, road.entry, road.sampleSize);
       EXPECT_TRUE(pixels.empty() || bytesMatch(pixels, expected));
       EXPECT_EQ(replaced.opens(), 0);  // the job opened the file before the replacement was armed
+    }
+  }
+}
+
+// A tall region in the middle, so that the two-thread entries split it.
+Bytes regionOf(DecInfo* job, RegionEntry entry) {
+  constexpr uint32_t kX = 200, kY = 100, kRegionWidth = 600, kRegionHeight = 1200;
+  Bytes pixels(outputSize(NALVO_COLOR_RGBA8888, kRegionWidth, kRegionHeight), 0x5A);
+  const int decoded = entry(job, pixels.data(), kWidth, kHeight, NALVO_PACK_PAIR(kX, kY),
+                            NALVO_PACK_PAIR(kRegionWidth, kRegionHeight), 1);
+  return decoded ? pixels : Bytes{};
+}
+
+// The region map is made while the replacement is armed, and a save then renames another picture
+// over the path between two decodes.
+TEST(ReplacedSource, EveryRegionOfAJobReadsTheFileThatItOpened) {
+  const RegionEntry entries[] = {NALVODRUV_DecodeRegion, NALVODRUV_PDecodeRegion,
+                                 NALVODRUV_P2DecodeRegion};
+  for (const char* switches : {"", "-restart 2", "-progressive"}) {
+    const Bytes jpeg = makeJpeg(kWidth, kHeight, switches);
+    for (const RegionEntry& entry : entries) {
+      const Source inMemory(jpeg, SourceKind::Memory, NALVO_COLOR_RGBA8888,
+                            NALVO_OPTION_KEEP_STATE);
+      ASSERT_EQ(NALVODRUV_ScanHuffmanInfo(inMemory.job()), 1);
+      const Bytes expected = regionOf(inMemory.job(), entry);
+      ASSERT_FALSE(expected.empty());
+      for (const Replacement& replacement : replacementsFor(switches)) {
+        SCOPED_TRACE(testing::Message() << "\"" << switches << "\", entry " << (&entry - entries)
+                                        << ", replaced by " << replacement.label);
+        const Source source(jpeg, SourceKind::Path, NALVO_COLOR_RGBA8888, NALVO_OPTION_KEEP_STATE);
+        const ReplacedAfterFirstOpen replaced(pathOf(source), replacement.jpeg);
+        EXPECT_EQ(NALVODRUV_ScanHuffmanInfo(source.job()), 1);
+        for (int decode = 0; decode < 2; ++decode) {
+          if (decode == 1) replaceByRename(pathOf(source), replacement.jpeg);
+          const Bytes pixels = regionOf(source.job(), entry);
+          EXPECT_TRUE(pixels.empty() || bytesMatch(pixels, expected)) << "decode " << decode;
+        }
+        EXPECT_EQ(replaced.opens(), 0);
+      }
     }
   }
 }

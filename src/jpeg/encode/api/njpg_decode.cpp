@@ -4,6 +4,7 @@
 
 #include "core/dec_info.h"
 #include "core/log.h"
+#include "core/shared_file.h"
 #include "nalvo/exif.h"
 #include "nalvo/jpeg_decode.h"
 #include "nalvo/njpg.h"
@@ -30,17 +31,23 @@ struct Entry {
   int fail(Step step) const { return kLog.fail(0, name, firstSite + step); }
 };
 
+// Bytes in memory, a path, or a file that the call opened by its path.
 struct Source {
   uint32_t kind;
   const void* data;
   uint32_t length;
+  const OpenedFile* opened = nullptr;
 
   static Source path(const char* path) { return {NALVO_IO_PATH, path, 0}; }
+  static Source file(const OpenedFile& file) { return {NALVO_IO_PATH, file.path(), 0, &file}; }
   static Source memory(const uint8_t* bytes, uint32_t length) {
     return {NALVO_IO_MEMORY, bytes, length};
   }
 
   DecInfoPtr open(int32_t colorType) const {
+    if (opened) {
+      return createJobOverFile(opened->share().release(), opened->path(), 0, colorType, 0);
+    }
     return DecInfoPtr(NALVODRUV_CreateDecInfo(kind, data, length, colorType, 0));
   }
 };
@@ -90,16 +97,19 @@ int decode(const Entry& entry, const Source& source, const Request& request) {
   return 1;
 }
 
+// The file is opened once, and every read of it, the jobs' and the copy's, reads that open file.
 int decodeFile(const Entry& entry, const char* path, const Request& request) {
   if (!path || !request.output || !request.options) return entry.fail(Entry::kArguments);
-  const int64_t size = NjpgGetFileSize(path);
-  if (size >= kLargeFileBytes) return decode(entry, Source::path(path), request);
+  const OpenedFile file(path);
+  const int64_t size = measureLogged(file, kLog);
+  if (size >= kLargeFileBytes) return decode(entry, Source::file(file), request);
 
   Buffer<uint8_t> bytes;
   if (!bytes.allocate(size)) return entry.fail(Entry::kFileCopy);
-  FilePtr file(NALVODRUV_OsFopen(path, "rb"));
-  if (!file || NALVODRUV_ReadFile(file.get(), bytes.data(), bytes.size()) != bytes.size()) return 0;
-  file.reset();
+  const FilePtr copied = file.share();
+  if (!copied || NALVODRUV_ReadFile(copied.get(), bytes.data(), bytes.size()) != bytes.size()) {
+    return 0;
+  }
   return decode(entry, Source::memory(bytes.data(), bytes.size()), request);
 }
 
@@ -113,15 +123,7 @@ int decodeBuffer(const Entry& entry, const uint8_t* buffer, uint32_t length,
 
 }  // namespace
 
-int64_t NjpgGetFileSize(const char* path) {
-  const FilePtr file(path != nullptr ? NALVODRUV_OsFopen(path, "rb") : nullptr);
-  if (!file) {
-    return kLog.failPrinting(0, "Error : can't file open in getFileSize : %s",
-                             path ? path : "(null)");
-  }
-  const int64_t size = NALVODRUV_SeekFile(file.get(), 0, SEEK_END);
-  return size > 0 ? size : kLog.failPrinting(0, "Error : Illegal file open in getFileSize");
-}
+int64_t NjpgGetFileSize(const char* path) { return measureLogged(OpenedFile(path), kLog); }
 
 int NjpgGetImageInfoFromBuffer(const uint8_t* buffer, int32_t offset, uint32_t length,
                                int32_t* width, int32_t* height) {
