@@ -1,4 +1,5 @@
 // The natives of com.nalvosoft.tests.Probe: what Java tests need to see of the C side.
+#include <dlfcn.h>
 #include <jni.h>
 #include <malloc.h>
 
@@ -87,4 +88,28 @@ NALVO_EXPORT jlong Java_com_nalvosoft_tests_Probe_heapInUse(JNIEnv*, jclass) {
   if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
   const struct mallinfo2 heap = mallinfo2();
   return heap.uordblks + heap.hblkhd;
+}
+
+// Through the library that the tests' JVM preloads (replacing_opens.cpp). False without it.
+NALVO_EXPORT jboolean Java_com_nalvosoft_tests_Probe_replaceAfterOpens(JNIEnv* env, jclass,
+                                                                       jstring path,
+                                                                       jbyteArray replacement) {
+  using Arm = void (*)(const char*, const void*, size_t);
+  const auto arm = reinterpret_cast<Arm>(dlsym(RTLD_DEFAULT, "nalvoTestReplaceAfterOpens"));
+  if (!arm) return false;
+  if (!path) {
+    arm(nullptr, nullptr, 0);
+    return true;
+  }
+  const std::vector<uint8_t> bytes = contentsOf(env, replacement);
+  const char* name = env->GetStringUTFChars(path, nullptr);
+  arm(name, bytes.data(), bytes.size());
+  env->ReleaseStringUTFChars(path, name);
+  return true;
+}
+
+NALVO_EXPORT jint Java_com_nalvosoft_tests_Probe_opensOfReplaced(JNIEnv*, jclass) {
+  using Count = int (*)();
+  const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "nalvoTestOpensOfReplaced"));
+  return count ? count() : -1;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# run.sh JAVA CLASS_PATH LIBRARY WRITE_DNGS [SANITIZER_RUNTIME]: runs the JUnit tests in a checking
-# JVM. A warning of that JVM is a failure, and so is a native that no test called. The
-# class path starts with the jar of the tests.
+# run.sh JAVA CLASS_PATH LIBRARY WRITE_DNGS REPLACING [SANITIZER_RUNTIME]: runs the JUnit tests in a
+# checking JVM, with the library REPLACING preloaded after the sanitizer's runtime, which must come
+# first. A warning of that JVM is a failure, and so is a native that no test called. The class path
+# starts with the jar of the tests.
 set -euo pipefail
-java=$1 class_path=$2 library=$3 write_dngs=$4 runtime=${5:-}
+java=$1 class_path=$2 library=$3 write_dngs=$4 replacing=$5 runtime=${6:-}
 files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
 fail() { echo "$*" >&2; exit 1; }
@@ -13,7 +14,7 @@ cd "$files"
 
 # The JVM handles its own faults and frees little at exit. LeakTest watches the heap instead.
 export ASAN_OPTIONS=handle_segv=0:detect_leaks=0:allocator_may_return_null=1
-LD_PRELOAD=$runtime "$java" -Xcheck:jni -Xlog:jni+resolve=debug:file=linked.txt \
+LD_PRELOAD=${runtime:+$runtime:}$replacing "$java" -Xcheck:jni -Xlog:jni+resolve=debug:file=linked.txt \
   -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Djava.awt.headless=true \
   -Djava.library.path="${library%/*}" -cp "$class_path" \
   org.junit.platform.console.ConsoleLauncher --scan-class-path "${class_path%%:*}" \

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "bindings/api/image_source.h"
 #include "bindings/jni/java_object.h"
@@ -23,7 +25,23 @@ struct SourceMethod {
   Method ofBytes;
 };
 
-// Keeps the characters or the bytes pinned while it lives.
+// The length of a file opened for a native, as getFileSize() reckons it and with its log lines: 0
+// for a file that did not open or is empty.
+int64_t sizeOfOpened(const OpenedFile& file);
+
+// A name by which an open leads to the very file that `file` holds, whatever its own name leads to
+// by now: its descriptor's entry in /proc, once a look at that entry finds that file. It is for
+// those who take nothing but a name, within the call. Empty where there is no such entry.
+std::string descriptorName(const OpenedFile& file);
+
+// The same, or the file's own name where there is no such entry.
+inline std::string nameOfOpened(const OpenedFile& file) {
+  std::string name = descriptorName(file);
+  return name.empty() && file.path() ? file.path() : name;
+}
+
+// Keeps the characters or the bytes pinned while it lives. A file is opened once, by the first
+// call that reads it, and every later one reads that file: no native opens the name again.
 class JavaSource {
  public:
   JavaSource(JNIEnv* env, jstring path)
@@ -41,17 +59,25 @@ class JavaSource {
   bool isFile() const { return isFile_; }
   bool isNull() const { return !path_ && !array_; }
 
-  // False also for a range that is empty or not wholly inside its array.
-  explicit operator bool() const { return location().data != nullptr; }
+  // False also for a range that is empty or not wholly inside its array. It opens nothing.
+  explicit operator bool() const {
+    return isFile_ ? text_.get() != nullptr : inMemory().data != nullptr;
+  }
 
+  // A file's location carries the file, which it opens at the first call.
   Location location() const {
-    if (isFile_) return {text_.get()};
-    if (length_ < 1 || !bytes_.holds(CheckedSize(offset_) + length_)) return {};
-    return {bytes_.data() + offset_, static_cast<uint32_t>(length_)};
+    if (!isFile_) return inMemory();
+    return {text_.get(), 0, text_.get() ? &file() : nullptr};
   }
   const char* path() const { return text_.get(); }
-  const uint8_t* bytes() const { return static_cast<const uint8_t*>(location().data); }
-  uint32_t length() const { return location().length; }
+  const uint8_t* bytes() const { return static_cast<const uint8_t*>(inMemory().data); }
+  uint32_t length() const { return inMemory().length; }
+
+  // The file, opened at the first call.
+  const OpenedFile& file() const {
+    if (!file_) file_.emplace(text_.get());
+    return *file_;
+  }
 
   // For a decoder that outlives the call. Empty for a file, and when out of memory.
   Buffer<uint8_t> copyBytes() const {
@@ -60,15 +86,24 @@ class JavaSource {
     return copy;
   }
 
-  // Calls `method` with the caller's own arguments, followed by `last`.
+  // Calls `method` with the caller's own arguments, followed by `last`. A file is given by a name
+  // of the file that this source opened.
   template <typename Argument>
   Local<> passTo(const SourceMethod& method, Argument last) const {
     const JavaClass type(env_, method.className);
-    return isFile_ ? type.callStatic(method.ofPath, path_, last)
-                   : type.callStatic(method.ofBytes, array_, offset_, length_, last);
+    if (!isFile_) return type.callStatic(method.ofBytes, array_, offset_, length_, last);
+    const std::string name = descriptorName(file());
+    if (name.empty()) return type.callStatic(method.ofPath, path_, last);
+    const Local<jstring> string = newString(env_, name);
+    return string ? type.callStatic(method.ofPath, string.get(), last) : Local<>();
   }
 
  private:
+  Location inMemory() const {
+    if (isFile_ || length_ < 1 || !bytes_.holds(CheckedSize(offset_) + length_)) return {};
+    return {bytes_.data() + offset_, static_cast<uint32_t>(length_)};
+  }
+
   JNIEnv* env_;
   bool isFile_ = true;
   jstring path_ = nullptr;
@@ -77,6 +112,7 @@ class JavaSource {
   jint length_ = 0;
   PinnedText text_;
   PinnedBytes bytes_;
+  mutable std::optional<OpenedFile> file_;
 };
 
 }  // namespace nalvo::jni

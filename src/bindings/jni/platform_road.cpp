@@ -26,13 +26,28 @@ constexpr Method kDecodeRegion{
 bool hasIccProfile(Location location, const ImageFacts& facts) {
   if (facts.type != ImageType::Png) return facts.hasIccProfile;
   int32_t found = 0;
-  parseNPNG_icc(location.data, static_cast<int32_t>(location.length), &found);
+  if (location.isPath() && location.opened) {
+    parseNPNG_icc(nameOfOpened(*location.opened).c_str(), 0, &found);
+  } else {
+    parseNPNG_icc(location.data, static_cast<int32_t>(location.length), &found);
+  }
   return found != 0;
+}
+
+// NalvoGetImageInfoFromFile2, over the file that the call opened.
+ImageFacts probeOpened(Location location) {
+  constexpr Logger kProbeLog{"NALVO_STAT", LogPriority::Info, "[%s:%d]\n"};
+  api::OpenedImage image;
+  if (image.openInPlace(location, NALVO_COLOR_RGBA8888) != api::OpenedImage::Result::Opened) {
+    return kProbeLog.fail(ImageFacts{}, "NalvoGetImageInfoFromFile2", 202);
+  }
+  return factsOf(image);
 }
 
 }  // namespace
 
 ImageFacts probeFacts(Location location) {
+  if (location.isPath() && location.opened) return probeOpened(location);
   Size size;
   uint32_t icc = 0, progressive = 0;
   const int type = location.isPath()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bindings/jni/java_source.h"
 #include "bindings/jni/natives.h"
 #include "core/io.h"
 #include "nalvo/utility.h"
@@ -31,15 +32,7 @@ int64_t availableMemory() {
   return read ? available + cached : 0;
 }
 
-int64_t getFileSize(const char* path) {
-  const FilePtr file(NALVODRUV_OsFopen(path, "rb"));
-  if (!file) {
-    kDecoderLog.print("Error : can't file open in getFileSize : %s", path ? path : "(null)");
-    return 0;
-  }
-  const int64_t size = measureFile(file.get());
-  return size > 0 ? size : kDecoderLog.failPrinting(0, "Error : Illegal file open in getFileSize");
-}
+int64_t getFileSize(const char* path) { return sizeOfOpened(OpenedFile(path)); }
 
 double gettime() {
   timeval now{};

@@ -49,7 +49,7 @@ bool DecodeCall::openImage() {
   const Location location = source_.location();
   const auto colorType = static_cast<uint32_t>(settings_.colorType);
   const bool readsFile = source_.isFile() && !settings_.boundsOnly;
-  if (readsFile && getFileSize(source_.path()) < 1) return false;
+  if (readsFile && sizeOfOpened(source_.file()) < 1) return false;
 
   const Result result = readsFile ? image_.open(location, colorType, settings_.jobOptions)
                                   : image_.openInPlace(location, colorType, settings_.jobOptions);

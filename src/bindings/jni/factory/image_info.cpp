@@ -26,7 +26,7 @@ constexpr OptionField kExifFields[] = {{"mExifHandle", kLongType}, kMimeTypeFiel
 enum class Accept { AnyImage, JpegOnly };
 
 bool isReadable(const JavaSource& source) {
-  return source && (!source.isFile() || getFileSize(source.path()) > 0);
+  return source && (!source.isFile() || sizeOfOpened(source.file()) > 0);
 }
 
 bool wasOpened(api::OpenedImage::Result result) {

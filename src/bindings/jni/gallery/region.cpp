@@ -32,11 +32,14 @@ RegionDecoderHandle* openOnPlatform(const JavaSource& source) {
   return nullptr;
 }
 
-RegionDecoderHandle* openInLibrary(const JavaSource& source, Size& size) {
+// A JPEG or PNG file is opened again through a name of the file that the probe read. The decoder
+// keeps what it opens, and no name, so the name need last no longer than this call.
+RegionDecoderHandle* openInLibrary(const JavaSource& source, ImageType type, Size& size) {
   InstanceInfo info{};
   RegionDecoderHandle* decoder = nullptr;
   if (source.isFile()) {
-    decoder = newInstanceFile(source.path(), &info);
+    const bool named = type == ImageType::Jpeg || type == ImageType::Png;
+    decoder = newInstanceFile(named ? nameOfOpened(source.file()).c_str() : source.path(), &info);
   } else if (Buffer<uint8_t> copy = source.copyBytes()) {
     decoder = newInstanceByteArray(copy.data(), static_cast<int32_t>(copy.size()), &info);
     if (decoder) decoder->sourceCopy = copy.release();
@@ -68,7 +71,7 @@ jlong open(const JavaSource& source, jobject optionObject) {
   ImageFacts facts = probeFacts(source.location());
   RegionDecoderHandle* decoder = belongsToPlatform(source.location(), facts)
                                      ? openOnPlatform(source)
-                                     : openInLibrary(source, facts.size);
+                                     : openInLibrary(source, facts.type, facts.size);
   if (!decoder) return 0;
   setOutSize({env, optionObject}, facts.size);
   if (!env->ExceptionCheck()) return toJava(decoder);

@@ -21,4 +21,14 @@ final class Probe {
   static native boolean copyExif(byte[] record, Object exif);
 
   static native long heapInUse();
+
+  /**
+   * Renames a new file holding {@code replacement} over {@code path} just after each open of that
+   * name for reading, until it is called with a null path. False when the JVM lacks the library
+   * that does it.
+   */
+  static native boolean replaceAfterOpens(String path, byte[] replacement);
+
+  /** The opens of the armed name since it was armed; -1 if a replacement failed. */
+  static native int opensOfReplaced();
 }
