@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -27,6 +28,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "support/file_failure.h"
@@ -222,6 +225,66 @@ TEST(ReplacingFile, WritesDevicesPipesAndSharedFilesInPlace) {
   EXPECT_EQ(statusOf(folder.path("two.jpg")).st_nlink, 2);
   EXPECT_EQ(readFile(folder.path("two.jpg")), kOld);
   EXPECT_THAT(folder.names(), ElementsAre("one.jpg", "pipe", "two.jpg"));
+}
+
+// Whether the process `child` waits in the open of a pipe for its other end.
+bool waitsForTheOtherEnd(pid_t child) {
+  const std::string wait = "wait_for_partner";
+  const int file =
+      ::open(("/proc/" + std::to_string(child) + "/wchan").c_str(), O_RDONLY | O_CLOEXEC);
+  char where[64] = {};
+  const ssize_t length = file >= 0 ? read(file, where, sizeof where) : -1;
+  if (file >= 0) close(file);
+  return std::string_view(where, static_cast<size_t>(std::max<ssize_t>(length, 0))) == wait;
+}
+
+// All that a pipe's reader gets until its writer closes, and one byte more at most.
+Bytes readAll(int reader, size_t expected) {
+  Bytes got(expected + 1);
+  size_t length = 0;
+  while (length < got.size()) {
+    const ssize_t part = read(reader, got.data() + length, got.size() - length);
+    if (part <= 0) break;
+    length += static_cast<size_t>(part);
+  }
+  got.resize(length);
+  return got;
+}
+
+// A pipe that nobody reads yet keeps the save waiting for its reader, as fopen would, whether its
+// name or a descriptor's link in /proc leads to it. The reader opens only once the save waits,
+// and gets the whole picture.
+TEST(ReplacingFile, WaitsForThePipesReader) {
+  for (const bool throughProc : {false, true}) {
+    SCOPED_TRACE(throughProc ? "through a link of /proc" : "by its name");
+    const TempFolder folder;
+    const std::string pipe = folder.path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(20);  // a save that nobody reads ends, and fails the case
+      // Held only by its path, which gives the pipe neither end.
+      const int held = ::open(pipe.c_str(), O_PATH | O_CLOEXEC);
+      std::_Exit(save(throughProc ? "/proc/self/fd/" + std::to_string(held) : pipe, true) ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool waiting = false;
+    // Judged by what the child does, however long it takes to get there.
+    while (!waiting && waitpid(child, &status, WNOHANG) == 0) {
+      waiting = waitsForTheOtherEnd(child);
+      if (!waiting) usleep(1000);
+    }
+    EXPECT_TRUE(waiting) << "the save ended without waiting for a reader";
+    if (waiting) {
+      const int reader = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+      EXPECT_EQ(readAll(reader, kNew.size()), kNew);
+      close(reader);
+      waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  }
 }
 
 // What a test holds open, which a link of /proc names by its number.
@@ -483,6 +546,7 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto&) { return "a/x.jpg/"; },
       [](auto&) { return "b/new.jpg/"; },
       [](auto&) { return "lslash.jpg"; },
+      [](auto&) { return "lf/"; },
       [](auto&) { return "missing/new.jpg"; },
       [](auto&) { return "/proc/self/cwd/a/x.jpg"; },
       [&](auto& top) {
@@ -492,6 +556,8 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       [](auto& top) { return "/proc/.." + top + "/la/x.jpg"; },
       [&](auto&) { return longest; },
       [&](auto&) { return longest + "x"; },
+      // A name longer than any folder takes.
+      [](auto&) { return "a/" + std::string(3000, 'n'); },
   };
   const std::filesystem::path usual = std::filesystem::current_path();
   for (const auto& pathIn : paths) {
@@ -559,22 +625,35 @@ TEST(ReplacingFile, FindsRoomForItsNewFileBesideAnyName) {
   }
 }
 
-// Only a folder that refuses new files leaves writing in place; any other failure to make or open
-// the new file fails the save, and leaves the path as it was.
+// Failures of the file system later in a save: a disk's error on the look at the target, which
+// says nothing of whether it is there, and on the sync or the close of the new file.
+const NewFileFailure kLaterFailures[] = {
+    {"an error in looking at the target", nextLookFails, EIO},
+    {"an error in syncing the new file", nextSyncFails, EIO},
+    {"an error in closing the new file", nextStreamCloseFails, EIO},
+};
+
+// Only a folder that refuses new files leaves writing in place; any other failure to make, open,
+// sync or close the new file, or to look at the target, fails the save and leaves the path as it
+// was.
 TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
-  for (const NewFileFailure& failure : kNewFileFailures) {
-    for (const bool exists : {false, true}) {
-      SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new"));
-      const TempFolder folder;
-      const std::string path = folder.path("a.jpg");
-      if (exists) writeFile(path, kOld);
-      const std::vector<int> descriptors = openDescriptors();
-      failure.armed = failure.error;
-      EXPECT_FALSE(save(path, true));
-      EXPECT_EQ(failure.armed, 0);
-      EXPECT_EQ(openDescriptors(), descriptors);
-      EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
-      EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
+  for (const std::span<const NewFileFailure> failures :
+       {std::span<const NewFileFailure>(kNewFileFailures),
+        std::span<const NewFileFailure>(kLaterFailures)}) {
+    for (const NewFileFailure& failure : failures) {
+      for (const bool exists : {false, true}) {
+        SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new"));
+        const TempFolder folder;
+        const std::string path = folder.path("a.jpg");
+        if (exists) writeFile(path, kOld);
+        const std::vector<int> descriptors = openDescriptors();
+        failure.armed = failure.error;
+        EXPECT_FALSE(save(path, true));
+        EXPECT_EQ(failure.armed, 0);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
+        EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
+      }
     }
   }
 
@@ -603,6 +682,7 @@ struct Ending {
   bool whole = true;
   ReplacingFile::InPlace inPlace = ReplacingFile::InPlace::Allowed;
   bool streamFails = false;
+  bool takes = true;  // whether the target takes all that is written
 };
 
 std::string newFile(const TempFolder& folder, std::vector<int>& /*held*/) {
@@ -622,6 +702,23 @@ std::string twoNames(const TempFolder& folder, std::vector<int>& /*held*/) {
 
 std::string nullDevice(const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
   return "/dev/null";
+}
+
+// Names that take up room in the walk, which skips the slashes after a name at once.
+std::string folderOver(size_t bytes) {
+  std::string names;
+  while (names.size() < bytes) names += "./";
+  return names;
+}
+
+// A path that goes on past a link whose text goes on past another link's text, each nearly as
+// long as a path may be: the walk grows its room for the first text, and again for the second.
+std::string twiceGrown(const TempFolder& folder, std::vector<int>& /*held*/) {
+  mkdir(folder.path("a").c_str(), 0700);
+  symlink(("a/" + folderOver(4000)).c_str(), folder.path("wide").c_str());
+  symlink(("wide/" + folderOver(4000)).c_str(), folder.path("wider").c_str());
+  const std::string start = folder.path("wider/");
+  return start + folderOver(4000 - start.size()) + "a.jpg";
 }
 
 const Ending kEndings[] = {
@@ -654,6 +751,28 @@ const Ending kEndings[] = {
      false},
     {"a device whose stream cannot be had", nullDevice, false, true,
      ReplacingFile::InPlace::Allowed, true},
+    {"a device that takes no bytes",
+     [](const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
+       return std::string("/dev/full");
+     },
+     true, true, ReplacingFile::InPlace::Allowed, false, false},
+    {"a memory file whose seal forbids emptying it",
+     [](const TempFolder& /*folder*/, std::vector<int>& held) {
+       held.push_back(memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+       EXPECT_EQ(write(held.back(), kLongOld.data(), kLongOld.size()), std::ssize(kLongOld));
+       fcntl(held.back(), F_ADD_SEALS, F_SEAL_SHRINK);
+       return "/proc/self/fd/" + std::to_string(held.back());
+     },
+     false},
+    {"a file reached through a link with an absolute text",
+     [](const TempFolder& folder, std::vector<int>& held) {
+       symlink(oldFile(folder, held).c_str(), folder.path("link.jpg").c_str());
+       return folder.path("link.jpg");
+     },
+     true},
+    {"a path whose links grow the walk twice", twiceGrown, true},
+    {"an empty path",
+     [](const TempFolder& /*folder*/, std::vector<int>& /*held*/) { return std::string(); }, false},
 };
 
 // What the descriptor holds, for a message.
@@ -664,10 +783,21 @@ std::string describe(int descriptor) {
              .string();
 }
 
+// The bytes that this process holds from the heap, with what the allocator keeps at hand for the
+// next small allocations.
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// Less than any buffer that a walk grows, more than what the allocator may keep at hand of a save.
+constexpr size_t kUnseenBytes = 4096;
+
+// Each way is taken this many times, so that even the few hundred bytes of a stream left behind
+// each time come to more than that.
+constexpr int kRounds = 16;
+
 // Whatever a save holds while it writes is closed on exec, so that no child that another thread
 // starts meanwhile inherits a way to write the target or its folder, and the stream blocks, so
 // that a slow reader of a pipe or a device gets the whole picture. Once the save has ended, by any
-// way, it holds nothing: a program that saves all day runs out of no descriptors.
+// way, it holds nothing: a program that saves all day runs out of neither descriptors nor memory.
 TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.label);
@@ -675,7 +805,8 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
     std::vector<int> held;
     const std::string path = ending.make(folder, held);
     const std::vector<int> before = openDescriptors();
-    {
+    const size_t heapBefore = heapInUse();
+    for (int round = 0; round < kRounds; ++round) {
       ReplacingFile file;
       if (ending.streamFails) nextStreamFails = ENOMEM;
       const bool opened = file.open(path.c_str(), ending.inPlace);
@@ -688,9 +819,10 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
         }
         EXPECT_EQ(fcntl(fileno(file.stream()), F_GETFL) & O_NONBLOCK, 0);
         EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
-        EXPECT_EQ(file.keep(ending.whole), ending.whole);
+        EXPECT_EQ(file.keep(ending.whole), ending.whole && ending.takes);
       }
     }
+    EXPECT_LE(heapInUse(), heapBefore + kUnseenBytes);
     const std::vector<int> after = openDescriptors();
     for (const int descriptor : after) {
       if (!std::ranges::binary_search(before, descriptor)) ADD_FAILURE() << describe(descriptor);
@@ -750,10 +882,17 @@ const Swap kSwaps[] = {
        symlinkat("other.jpg", folder, name);
      },
      S_IFLNK},
+    {"another file",
+     [](int folder, const char* name) {
+       unlinkat(folder, name, 0);
+       linkat(folder, "other.jpg", folder, name, 0);
+     },
+     S_IFREG},
 };
 
 // The probe opens the entry that was looked at, or nothing: it neither waits on a pipe nor follows
-// a link put in the file's place, and the save then fails and leaves both where they are.
+// a link put in the file's place, nor keeps another file that it opened there, and the save then
+// fails and leaves both where they are.
 TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
   for (const Swap& swap : kSwaps) {
     SCOPED_TRACE(swap.label);
@@ -764,7 +903,9 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
     const auto saveAfterTheSwap = [&] {
       alarm(10);  // a save that waits on the pipe is ended, and fails the test
       beforeNextWritingOpen = swap.swap;
-      return save(path, true) ? 1 : 0;
+      const std::vector<int> descriptors = openDescriptors();
+      if (save(path, true)) return 1;
+      return openDescriptors() == descriptors ? 0 : 4;
     };
     EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(statusOf(path).st_mode & S_IFMT, swap.kind);
@@ -774,7 +915,7 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
 }
 
 // The descriptor that a save through its link in /proc is to write, and what the hook puts on
-// that number just before the save opens it: another file, or a pipe that nobody reads.
+// that number just before the save opens it.
 std::atomic<int> heldDescriptor{-1};
 std::atomic<int> swappedDescriptor{-1};
 
@@ -782,26 +923,83 @@ void swapTheDescriptor(int /*folder*/, const char* /*name*/) {
   dup2(swappedDescriptor, heldDescriptor);
 }
 
+// Puts a file system of the child's own over `folder`, and another within it, and a file in each
+// with one inode number: `held` comes to hold the first, and the second is given, or -1 where
+// they cannot be made.
+int sameInodeElsewhere(const TempFolder& folder, int held) {
+  const std::string inner = folder.path("inner"), first = folder.path("held.jpg");
+  if (!mountsOfItsOwn() || mount("none", folder.path().c_str(), "tmpfs", 0, "size=1m") != 0 ||
+      mkdir(inner.c_str(), 0700) != 0 || mount("none", inner.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    return -1;
+  }
+  writeFile(first, kLongOld);
+  const int file = ::open(first.c_str(), O_RDWR | O_CLOEXEC);
+  if (file < 0 || dup2(file, held) < 0) return -1;
+  close(file);
+  for (int made = 0; made < 64; ++made) {
+    const std::string second = inner + "/" + std::to_string(made) + ".jpg";
+    writeFile(second, kLongOld);
+    if (statusOf(second).st_ino == statusOf(first).st_ino) {
+      return ::open(second.c_str(), O_RDWR | O_CLOEXEC);
+    }
+  }
+  return -1;
+}
+
+// What the descriptor has come to hold by the open: another file, a pipe that nobody reads, or a
+// file of another file system that has the held file's inode number. `make` readies it in the
+// saving child, and gives it, or -1 where it cannot be made.
+struct DescriptorSwap {
+  const char* label;
+  int (*make)(const TempFolder& folder, int held);
+};
+
+const DescriptorSwap kDescriptorSwaps[] = {
+    {"another file",
+     [](const TempFolder& folder, int /*held*/) {
+       return ::open(folder.path("other.jpg").c_str(), O_RDWR | O_CLOEXEC);
+     }},
+    {"a pipe that nobody reads",
+     [](const TempFolder& folder, int /*held*/) {
+       // A named pipe held only by its path, which gives it no reader.
+       const std::string lonely = folder.path("lonely");
+       return mkfifo(lonely.c_str(), 0600) == 0 ? ::open(lonely.c_str(), O_PATH | O_CLOEXEC) : -1;
+     }},
+    {"a file of another file system with the same inode number", sameInodeElsewhere},
+};
+
+// All that the file that `descriptor` holds has, or nothing where it cannot be read.
+Bytes heldBytes(int descriptor) { return Held(dup(descriptor)).bytes(); }
+
 // Through a link of /proc, too, the save writes only what it looked at: where the descriptor has
 // come to hold something else by the open, the save fails at once and writes neither.
 TEST(ReplacingFileDeathTest, WritesThroughALinkOfProcOnlyWhatItLookedAt) {
-  for (const bool toAPipe : {false, true}) {
-    SCOPED_TRACE(toAPipe ? "a pipe that nobody reads" : "another file");
+  for (const DescriptorSwap& swap : kDescriptorSwaps) {
+    SCOPED_TRACE(swap.label);
     const TempFolder folder;
     const Held held = heldFile(folder.path("held.jpg"));
     writeFile(folder.path("other.jpg"), kLongOld);
-    const auto saveAfterTheSwap = [&] {
+    const int result = exitCodeOf([&] {
       alarm(10);  // a save that waits for a reader is ended, and fails the test
-      // A named pipe held only by its path, which gives it no reader.
-      if (toAPipe && mkfifo(folder.path("lonely").c_str(), 0600) != 0) return 2;
-      swappedDescriptor = toAPipe ? ::open(folder.path("lonely").c_str(), O_PATH | O_CLOEXEC)
-                                  : ::open(folder.path("other.jpg").c_str(), O_RDWR | O_CLOEXEC);
+      swappedDescriptor = swap.make(folder, held.descriptor);
+      if (swappedDescriptor < 0) return 2;
+      const Bytes swapped = heldBytes(swappedDescriptor);
       heldDescriptor = held.descriptor;
       beforeNextWritingOpen = swapTheDescriptor;
       const bool saved = save("/proc/self/fd/" + std::to_string(held.descriptor), true);
-      return beforeNextWritingOpen.load() == nullptr ? saved ? 1 : 0 : 3;
-    };
-    EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
+      if (beforeNextWritingOpen.load() != nullptr) return 3;
+      if (saved) return 1;
+      // Seen as the child sees them, on its own file systems too.
+      return readFile(folder.path("held.jpg")) == kLongOld &&
+                     heldBytes(swappedDescriptor) == swapped
+                 ? 0
+                 : 4;
+    });
+    if (result == 2) {
+      std::cout << "Skipped " << swap.label << ": this process cannot make one\n";
+      continue;
+    }
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(readFile(folder.path("held.jpg")), kLongOld);
     EXPECT_EQ(readFile(folder.path("other.jpg")), kLongOld);
     unlink(folder.path("lonely").c_str());
@@ -835,6 +1033,19 @@ bool fileThatCannotBeWritten(const TempFolder& folder) {
   writeFile(path, kOld);
   chmod(path.c_str(), 0400);
   return !save(path, true) && readFile(path) == kOld && folder.names().size() == 1;
+}
+
+// A process that may not search its working folder still saves by an absolute path, which never
+// passes through that folder.
+bool workingFolderThatCannotBeSearched(const TempFolder& folder) {
+  const std::string closed = folder.path("closed"), path = folder.path("a.jpg");
+  writeFile(path, kOld);
+  if (mkdir(closed.c_str(), 0700) != 0 || chdir(closed.c_str()) != 0 || chmod(".", 0) != 0) {
+    return false;
+  }
+  const bool saved = save(path, true) && readFile(path) == kNew;
+  chmod(closed.c_str(), 0700);
+  return saved && folder.names() == std::vector<std::string>{"a.jpg", "closed"};
 }
 
 // The file of another, which anyone may write: it is written in place, or not at all.
@@ -873,7 +1084,8 @@ bool setIdBitsStayWithTheFile(const TempFolder& folder) {
 }
 
 TEST(ReplacingFileDeathTest, FollowsThePermissionsThatWritingInPlaceWould) {
-  for (const auto check : {folderThatCannotBeWritten, fileThatCannotBeWritten}) {
+  for (const auto check :
+       {folderThatCannotBeWritten, fileThatCannotBeWritten, workingFolderThatCannotBeSearched}) {
     const TempFolder folder;
     EXPECT_EXIT(std::_Exit(asNobody(folder, check)), testing::ExitedWithCode(0), "");
   }
@@ -1126,7 +1338,8 @@ TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesAndDevicesInASharedFol
 
 // A set-user-ID program runs as its file's owner, its effective user, for a real user who may
 // have planted links and files in a shared folder. The guards of such folders judge by the
-// effective user, as the kernel's do: what the real user planted there is another's.
+// effective user, as the kernel's do: what the real user planted there is another's. A sticky
+// folder that only its owner may write is not shared, and the guards leave it be.
 TEST_P(ReplacingFileCallerDeathTest, JudgesASharedFolderByTheEffectiveUser) {
   if (getuid() != 0) GTEST_SKIP() << "only root can make a process whose real user differs";
   constexpr uid_t kRealUser = kAnother;
@@ -1137,12 +1350,15 @@ TEST_P(ReplacingFileCallerDeathTest, JudgesASharedFolderByTheEffectiveUser) {
     uid_t owner;
     const char* path;  // what the save is given, in the shared folder
     bool saved;
+    mode_t mode = 01777;  // of the shared folder
   };
   const PlantedCase cases[] = {
       {"the real user's link", "a.jpg", "../mine/real.jpg", kRealUser, "a.jpg", false},
       {"the real user's link as a folder", "dir", "../mine", kRealUser, "dir/real.jpg", false},
       {"the real user's file", "a.jpg", nullptr, kRealUser, "a.jpg", false},
       {"the effective user's link", "a.jpg", "../mine/real.jpg", caller, "a.jpg", true},
+      {"the real user's link in a sticky folder that only its owner may write", "a.jpg",
+       "../mine/real.jpg", kRealUser, "a.jpg", true, 01755},
   };
   for (const PlantedCase& planted : cases) {
     SCOPED_TRACE(planted.label);
@@ -1161,7 +1377,7 @@ TEST_P(ReplacingFileCallerDeathTest, JudgesASharedFolderByTheEffectiveUser) {
     }
     ASSERT_TRUE(ownedBy(shared, kFolderOwner) && ownedBy(mine, caller) &&
                 ownedBy(picture, caller) && ownedBy(at, planted.owner));
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), planted.mode), 0);
     const auto saveForTheRealUser = [&] {
       if (setresgid(kRealUser, caller, caller) != 0 || setresuid(kRealUser, caller, caller) != 0) {
         return 2;

@@ -1,6 +1,6 @@
-// The linker routes the library's open, openat, fopen, fdopen, linkat, renameat, fsync and
-// fdatasync here, so that a test can make one of them fail, change what it meets, or look at the
-// files at that moment.
+// The linker routes the library's open, openat, fopen, fstatat, fdopen, fclose, linkat, renameat,
+// fsync and fdatasync here, so that a test can make one of them fail, change what it meets, or look
+// at the files at that moment.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,10 @@ using nalvo::test::beforeNextFolderOpen;
 using nalvo::test::beforeNextWritingOpen;
 using nalvo::test::EntryHook;
 using nalvo::test::nextExclusiveCreationFails;
+using nalvo::test::nextLookFails;
+using nalvo::test::nextStreamCloseFails;
 using nalvo::test::nextStreamFails;
+using nalvo::test::nextSyncFails;
 using nalvo::test::ReadingOpenHook;
 using nalvo::test::SyncHook;
 using nalvo::test::takeFailure;
@@ -122,6 +125,25 @@ extern "C" int __wrap_linkat(int from, const char* oldName, int to, const char* 
   return linked;
 }
 
+extern "C" int __real_fstatat(int folder, const char* name, struct stat* status, int flags);
+extern "C" int __wrap_fstatat(int folder, const char* name, struct stat* status, int flags) {
+  if (const int error = takeFailure(nextLookFails)) {
+    errno = error;
+    return -1;
+  }
+  return __real_fstatat(folder, name, status, flags);
+}
+
+extern "C" int __real_fclose(FILE* stream);
+extern "C" int __wrap_fclose(FILE* stream) {
+  const int closed = __real_fclose(stream);
+  if (const int error = takeFailure(nextStreamCloseFails)) {
+    errno = error;
+    return EOF;
+  }
+  return closed;
+}
+
 extern "C" int __real_renameat(int from, const char* oldName, int to, const char* newName);
 extern "C" int __wrap_renameat(int from, const char* oldName, int to, const char* newName) {
   const int renamed = __real_renameat(from, oldName, to, newName);
@@ -133,7 +155,13 @@ extern "C" int __wrap_renameat(int from, const char* oldName, int to, const char
 
 namespace {
 
-int afterSync(int file, int synced) {
+// Syncs `file` with `sync`, unless the next sync is to fail.
+int syncWith(int (*sync)(int), int file) {
+  if (const int error = takeFailure(nextSyncFails)) {
+    errno = error;
+    return -1;
+  }
+  const int synced = sync(file);
   if (synced == 0) {
     if (const SyncHook hook = afterEachSync.load()) hook(file);
   }
@@ -143,7 +171,7 @@ int afterSync(int file, int synced) {
 }  // namespace
 
 extern "C" int __real_fsync(int file);
-extern "C" int __wrap_fsync(int file) { return afterSync(file, __real_fsync(file)); }
+extern "C" int __wrap_fsync(int file) { return syncWith(__real_fsync, file); }
 
 extern "C" int __real_fdatasync(int file);
-extern "C" int __wrap_fdatasync(int file) { return afterSync(file, __real_fdatasync(file)); }
+extern "C" int __wrap_fdatasync(int file) { return syncWith(__real_fdatasync, file); }

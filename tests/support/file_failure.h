@@ -1,6 +1,6 @@
-// Makes the library's next new file, or its next stream over a file, fail to open, changes what
-// its next open of a file meets, or shows what its files and names are at a moment of a save or a
-// read.
+// Makes the library's next new file, or its next stream over a file, fail to open, makes its next
+// look at an entry, sync or close of a stream fail, changes what its next open of a file meets, or
+// shows what its files and names are at a moment of a save or a read.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,16 @@ inline std::atomic<int> nextExclusiveCreationFails{0};
 
 // The same for the next fdopen.
 inline std::atomic<int> nextStreamFails{0};
+
+// The same for the next fstatat, as a disk's read error fails a look at an entry.
+inline std::atomic<int> nextLookFails{0};
+
+// The same for the next fsync or fdatasync, which then syncs nothing.
+inline std::atomic<int> nextSyncFails{0};
+
+// The same for the next fclose, which closes the stream all the same, as a close that fails on
+// a network file system does.
+inline std::atomic<int> nextStreamCloseFails{0};
 
 // Called with a folder and a name in it, on the thread that makes the call that it watches.
 using EntryHook = void (*)(int folder, const char* name);
