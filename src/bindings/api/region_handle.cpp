@@ -246,16 +246,19 @@ int NxNewInstance(const void* source, uint32_t length, InstanceInfo* info) {
   return openInstance({source, length}, *info);
 }
 
+RegionDecoderHandle* api::openRegionDecoderOverFile(Location location, InstanceInfo& info) {
+  Size size;
+  const ImageType type = probeImage(location, size);
+  return publish(type == ImageType::Jpeg
+                     ? openJpegFile(*location.opened, info)
+                     : openHandle(location, type, info, {"newInstanceFile", 1136, 1144}));
+}
+
 // The probe, the handle and all that it reads later read the one file that is opened here.
 RegionDecoderHandle* newInstanceFile(const char* path, InstanceInfo* info) {
   if (!path || !info) return kRegionLog.fail(nullptr, "newInstanceFile", 985);
   const OpenedFile file(path);
-  const Location location{path, 0, &file};
-  Size size;
-  const ImageType type = probeImage(location, size);
-  return publish(type == ImageType::Jpeg
-                     ? openJpegFile(file, *info)
-                     : openHandle(location, type, *info, {"newInstanceFile", 1136, 1144}));
+  return openRegionDecoderOverFile({path, 0, &file}, *info);
 }
 
 RegionDecoderHandle* newInstanceByteArray(const void* buffer, int32_t length, InstanceInfo* info) {

@@ -1,6 +1,7 @@
 // What a region decoder's handle holds, by its kind.
 #pragma once
 
+#include "bindings/api/image_source.h"
 #include "core/dec_info.h"
 #include "core/live_handles.h"
 #include "nalvo/dng/functions.h"
@@ -52,6 +53,11 @@ LiveRegionDecoders& liveRegionDecoders();
 // For whoever ends a decoder: its decodes stop and fail, those that run now within a few rows and
 // those that start later at once.
 void stopRegionDecodes(RegionDecoderHandle* decoder);
+
+// newInstanceFile over a path that the caller has opened, which `location.opened` brings: the
+// probe, the decoder and every later decode read that file alone. `location.opened` must not be
+// null.
+RegionDecoderHandle* openRegionDecoderOverFile(Location location, InstanceInfo& info);
 
 // Frees a decoder of kinds 1 to 7 that has left the set, and answers as recycle() does.
 int releaseRegionDecoder(RegionDecoderHandle* decoder);

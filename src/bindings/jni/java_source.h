@@ -30,15 +30,10 @@ struct SourceMethod {
 int64_t sizeOfOpened(const OpenedFile& file);
 
 // A name by which an open leads to the very file that `file` holds, whatever its own name leads to
-// by now: its descriptor's entry in /proc, once a look at that entry finds that file. It is for
-// those who take nothing but a name, within the call. Empty where there is no such entry.
+// by now: its descriptor's entry in /proc, once a look at that entry finds that file. It is for the
+// platform's decoders, which take nothing but a name, within the call. Empty where there is no
+// such entry.
 std::string descriptorName(const OpenedFile& file);
-
-// The same, or the file's own name where there is no such entry.
-inline std::string nameOfOpened(const OpenedFile& file) {
-  std::string name = descriptorName(file);
-  return name.empty() && file.path() ? file.path() : name;
-}
 
 // Keeps the characters or the bytes pinned while it lives. A file is opened once, by the first
 // call that reads it, and every later one reads that file: no native opens the name again.
@@ -87,14 +82,14 @@ class JavaSource {
   }
 
   // Calls `method` with the caller's own arguments, followed by `last`. A file is given by a name
-  // of the file that this source opened.
+  // of the file that this source opened, and where it has none the call is not made: its own name
+  // may lead to another file by now.
   template <typename Argument>
   Local<> passTo(const SourceMethod& method, Argument last) const {
     const JavaClass type(env_, method.className);
     if (!isFile_) return type.callStatic(method.ofBytes, array_, offset_, length_, last);
     const std::string name = descriptorName(file());
-    if (name.empty()) return type.callStatic(method.ofPath, path_, last);
-    const Local<jstring> string = newString(env_, name);
+    const Local<jstring> string = name.empty() ? Local<jstring>() : newString(env_, name);
     return string ? type.callStatic(method.ofPath, string.get(), last) : Local<>();
   }
 

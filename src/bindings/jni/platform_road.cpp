@@ -1,6 +1,8 @@
 // Deciding that Android decodes an image, and calling its decoders.
 #include "bindings/jni/platform_road.h"
 
+#include "formats/png/accessors.h"
+#include "formats/png/open.h"
 #include "nalvo/nalvo.h"
 #include "nalvo/npng.h"
 #include "nalvo/utility.h"
@@ -25,12 +27,12 @@ constexpr Method kDecodeRegion{
 
 bool hasIccProfile(Location location, const ImageFacts& facts) {
   if (facts.type != ImageType::Png) return facts.hasIccProfile;
-  int32_t found = 0;
   if (location.isPath() && location.opened) {
-    parseNPNG_icc(nameOfOpened(*location.opened).c_str(), 0, &found);
-  } else {
-    parseNPNG_icc(location.data, static_cast<int32_t>(location.length), &found);
+    formats::png::OpenPng file;
+    return file.open(location.opened->share().release()) && npng_is_iccp(file.reader, file.info);
   }
+  int32_t found = 0;
+  parseNPNG_icc(location.data, static_cast<int32_t>(location.length), &found);
   return found != 0;
 }
 

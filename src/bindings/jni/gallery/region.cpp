@@ -32,14 +32,12 @@ RegionDecoderHandle* openOnPlatform(const JavaSource& source) {
   return nullptr;
 }
 
-// A JPEG or PNG file is opened again through a name of the file that the probe read. The decoder
-// keeps what it opens, and no name, so the name need last no longer than this call.
-RegionDecoderHandle* openInLibrary(const JavaSource& source, ImageType type, Size& size) {
+// A file's decoder reads the file that the probe read.
+RegionDecoderHandle* openInLibrary(const JavaSource& source, Size& size) {
   InstanceInfo info{};
   RegionDecoderHandle* decoder = nullptr;
   if (source.isFile()) {
-    const bool named = type == ImageType::Jpeg || type == ImageType::Png;
-    decoder = newInstanceFile(named ? nameOfOpened(source.file()).c_str() : source.path(), &info);
+    decoder = api::openRegionDecoderOverFile(source.location(), info);
   } else if (Buffer<uint8_t> copy = source.copyBytes()) {
     decoder = newInstanceByteArray(copy.data(), static_cast<int32_t>(copy.size()), &info);
     if (decoder) decoder->sourceCopy = copy.release();
@@ -71,7 +69,7 @@ jlong open(const JavaSource& source, jobject optionObject) {
   ImageFacts facts = probeFacts(source.location());
   RegionDecoderHandle* decoder = belongsToPlatform(source.location(), facts)
                                      ? openOnPlatform(source)
-                                     : openInLibrary(source, facts.type, facts.size);
+                                     : openInLibrary(source, facts.size);
   if (!decoder) return 0;
   setOutSize({env, optionObject}, facts.size);
   if (!env->ExceptionCheck()) return toJava(decoder);

@@ -52,13 +52,14 @@ Opened openDelegate(const JavaSource& source, const CodecOptions& options, Size 
   return {delegate.release()};
 }
 
-// A file's index reads the file that the call opened, through a name of its own.
+// A file's index reads a share of the file that the call opened.
 Opened openPng(Location location, Buffer<uint8_t> copy) {
-  const std::string name =
-      location.isPath() && location.opened ? nameOfOpened(*location.opened) : std::string();
   TileIndexHandle* index =
-      onBuildTileIndexNPNG(name.empty() ? location.data : name.c_str(), location.length,
-                           copy ? npng_read_fn : nullptr, NALVO_COLOR_RGBA8888);
+      location.isPath() && location.opened
+          ? formats::png::buildTileIndexOverFile(location.opened->share().release(),
+                                                 NALVO_COLOR_RGBA8888)
+          : onBuildTileIndexNPNG(location.data, location.length, copy ? npng_read_fn : nullptr,
+                                 NALVO_COLOR_RGBA8888);
   if (!index) return {};
   if (!livePngIndexes.add(index)) {
     formats::png::destroyTileIndex(index);

@@ -86,14 +86,16 @@ class GalleryTest extends Harness {
     assertEquals(List.of(0, 16), List.of(options.outWidth, options.outHeight));
   }
 
+  /** The decode goes on reading the file that it measured, whatever is renamed over its name. */
   @ParameterizedTest
-  @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG", "OVERHANGING,CAMERA", "CAMERA,OVERHANGING"})
-  void aFileThatChangesSizeAfterItWasMeasuredFails(Image before, Image after) throws IOException {
+  @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG"})
+  void aFileReplacedAfterItWasMeasuredGivesTheMeasuredPicture(Image before, Image after)
+      throws IOException {
     Path file = Files.write(Path.of("changing"), before.bytes());
     Path replacement = Files.write(Path.of("replacement"), after.bytes());
     hooks.put("createBitmap", () -> replacement.toFile().renameTo(file.toFile()));
-    assertNull(nativeDecodeFile(file.toString(), platformOptions()));
-    assertTrue(lastBitmap().isRecycled());
+    assertArrayEquals(Probe.decode(before.bytes(), RGBA, 1),
+        pixels(nativeDecodeFile(file.toString(), platformOptions())));
   }
 
   @ParameterizedTest
