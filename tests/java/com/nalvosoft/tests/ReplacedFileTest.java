@@ -187,8 +187,21 @@ class ReplacedFileTest extends Harness {
     Files.deleteIfExists(file);
   }
 
-  /** A picture unlike the test images: their scene turned upside down and mirrored. */
+  /**
+   * A picture unlike the test images: their scene turned upside down and mirrored. A JPEG comes
+   * from cjpeg, as the test images do, since the JDK's own JPEG writer strains -Xcheck:jni.
+   */
   static byte[] otherPicture(String format, int width, int height) throws IOException {
+    if (format.equals("jpeg")) {
+      Path bitmap = Files.write(Path.of("other.bmp"), otherPicture("bmp", width, height));
+      try {
+        return Image.run("cjpeg", "-quality", "90", bitmap.toString());
+      } catch (InterruptedException interrupted) {
+        throw new IOException(interrupted);
+      } finally {
+        Files.delete(bitmap);
+      }
+    }
     BufferedImage image = new BufferedImage(width, height,
         format.equals("gif") ? BufferedImage.TYPE_BYTE_INDEXED : BufferedImage.TYPE_INT_RGB);
     for (int y = 0; y < height; y++) {
