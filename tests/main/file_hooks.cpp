@@ -31,15 +31,19 @@ using nalvo::test::takeFailure;
 using nalvo::test::unnamedFilesTakeNoUmask;
 using nalvo::test::WritingOpenHook;
 
+namespace {
+
+// Whether an open passes a mode, which only one that may make a file does.
+bool takesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+}  // namespace
+
 extern "C" int __real_openat(int folder, const char* name, int flags, ...);
 extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = takesMode(flags) ? va_arg(arguments, mode_t) : 0;
+  va_end(arguments);
   // An unnamed file is made in the folder that its open names, which is no open of a folder nor of
   // an entry to write.
   const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
@@ -88,13 +92,10 @@ Opened afterReadingOpen(const char* path, Opened opened) {
 
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __wrap_open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = takesMode(flags) ? va_arg(arguments, mode_t) : 0;
+  va_end(arguments);
   const int opened = __real_open(path, flags, mode);
   return (flags & O_ACCMODE) == O_RDONLY ? afterReadingOpen(path, opened) : opened;
 }
