@@ -13,8 +13,9 @@ namespace nalvo::api {
 std::optional<Size> measureDng(Location location);
 
 // Decodes into `output` pixels by the request's sample size, color type and image type, where an
-// unknown type means DNG. The source is opened anew and may have changed since it was measured, so
-// one that no longer gives that size fails with nothing written.
+// unknown type means DNG. A path without the file that its call opened is opened anew, and may
+// have changed since it was measured, so one that no longer gives that size fails with nothing
+// written.
 bool decodeMeasured(Location location, void* pixels, Size output, DecodeRequest& request,
                     bool parallel);
 

@@ -1,6 +1,7 @@
 // The life of a region decoder: opening, questions, cancel and release.
 #include "bindings/api/region_handle.h"
 
+#include "bindings/api/gallery_dng.h"
 #include "bindings/api/region_clip.h"
 #include "dng/front/instance.h"
 #include "formats/png/region.h"
@@ -73,7 +74,7 @@ bool openWholeImage(Location location, InstanceInfo& info) {
 bool openDng(Location location, InstanceInfo& info) {
   const int32_t result =
       location.isPath()
-          ? DngNewInstanceFile(location.path(), &info)
+          ? dng::newFileInstance(dngSourceOf(location), location.path(), &info)
           : DngNewInstanceBuffer(location.data, static_cast<int32_t>(location.length), &info);
   if (result > 0) return true;
   DngRdDestroy(std::exchange(info.handle, nullptr),
@@ -238,11 +239,13 @@ int NxNewInstance(const void* source, uint32_t length, InstanceInfo* info) {
 
 RegionDecoderHandle* newInstanceFile(const char* path, InstanceInfo* info) {
   if (!path || !info) return kRegionLog.fail(nullptr, "newInstanceFile", 985);
+  const OpenedFile opened(path);
+  const Location location{path, 0, &opened};
   Size size;
-  const ImageType type = probeImage({path}, size);
+  const ImageType type = probeImage(location, size);
   return publish(type == ImageType::Jpeg
                      ? openJpegFile(path, *info)
-                     : openHandle({path}, type, *info, {"newInstanceFile", 1136, 1144}));
+                     : openHandle(location, type, *info, {"newInstanceFile", 1136, 1144}));
 }
 
 RegionDecoderHandle* newInstanceByteArray(const void* buffer, int32_t length, InstanceInfo* info) {
