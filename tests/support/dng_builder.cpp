@@ -414,4 +414,15 @@ DngDirectory behind(DngDirectory first, const DngDirectory& dng) {
   return first;
 }
 
+DngDirectory cameraDng(uint32_t width, uint32_t height, bool another) {
+  DngDirectory raw = bayerDng(width, height);
+  DngDirectory preview = previewDirectory(width / 2, height / 2);
+  if (another) {
+    std::ranges::reverse(raw.image->samples);
+    std::ranges::reverse(preview.image->samples);
+    raw.set(Tag::BlackLevel, shorts({600}));
+  }
+  return behind(std::move(preview), raw);
+}
+
 }  // namespace nalvo::test

@@ -123,4 +123,8 @@ DngDirectory previewDirectory(uint32_t width, uint32_t height, uint32_t planes =
 // The layout that cameras write: `first` as IFD0 with the file's tags, and `dng` as its SubIFD.
 DngDirectory behind(DngDirectory first, const DngDirectory& dng);
 
+// A mosaic behind a JPEG preview of half its size. `another` gives another picture of the same
+// size: the samples of both in reverse, and another black level.
+DngDirectory cameraDng(uint32_t width, uint32_t height, bool another = false);
+
 }  // namespace nalvo::test

@@ -52,7 +52,8 @@ typedef struct DngRdSource {
  * NALVO_DNG_EMPTY_INSTANCE_SOURCE or NALVO_DNG_INVALID; a file with a lens warp is invalid here. */
 NALVO_API int32_t DngNewInstanceBuffer(const void* buffer, int32_t length, InstanceInfo* info);
 
-/** DngNewInstanceBuffer for a file, which every region decode opens again by its path. */
+/** DngNewInstanceBuffer for a file, which the instance keeps open until DngRdDestroy: every region
+ * decode reads the file that it opened, whatever is renamed over its name or removed meanwhile. */
 NALVO_API int32_t DngNewInstanceFile(const char* path, InstanceInfo* info);
 
 /** Decodes a rectangle, counted from the default crop, as RGBA8888 at full resolution. `vertical`

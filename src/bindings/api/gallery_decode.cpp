@@ -1,6 +1,7 @@
 // The gallery's whole-image decodes, into the caller's buffer or a new one, and their cancel.
 #include "bindings/api/gallery_decode.h"
 
+#include "bindings/api/gallery_dng.h"
 #include "core/active_decode.h"
 #include "dng/front/whole_decode.h"
 #include "nalvo/dng.h"
@@ -42,9 +43,10 @@ uint8_t* decodeDngToNewBuffer(Location location, DecodeRequest& request) {
     }
     return nullptr;
   }
-  return location.isPath() ? NDngDecodeFile(location.path(), request.colorType, &request)
-                           : NDngDecodeBuffer(location.data, static_cast<int32_t>(location.length),
-                                              request.colorType, &request);
+  return location.isPath()
+             ? dng::decodeFileToNewBuffer(dngSourceOf(location), request.colorType, &request)
+             : NDngDecodeBuffer(location.data, static_cast<int32_t>(location.length),
+                                request.colorType, &request);
 }
 
 uint8_t* decodeToNewBuffer(Location location, DecodeRequest* request) {
@@ -75,7 +77,7 @@ uint8_t* decodeToNewBuffer(Location location, DecodeRequest* request) {
 std::optional<Size> api::measureDng(Location location) {
   decInfo dng{};
   const int32_t result = location.isPath()
-                             ? parseDNGImage(location.path(), &dng)
+                             ? dng::querySize(dngSourceOf(location), &dng)
                              : parseDNGImageBuffer(location.data, location.length, &dng);
   if (result != NALVO_DNG_OK) return std::nullopt;
   return Size{static_cast<uint32_t>(dng.mCropWidth), static_cast<uint32_t>(dng.mCropHeight)};
@@ -86,9 +88,7 @@ bool api::decodeMeasured(Location location, void* pixels, Size output, DecodeReq
   if (request.imageType != NALVO_IMAGE_UNKNOWN) {
     return decodeRaster(location, pixels, output, request.colorType, request, parallel);
   }
-  const dng::DngSource source = location.isPath() ? dng::DngSource(location.path())
-                                                  : dng::DngSource(location.data, location.length);
-  return dng::decodeWholeToSize(source, pixels, output, request) == NALVO_DNG_OK;
+  return dng::decodeWholeToSize(dngSourceOf(location), pixels, output, request) == NALVO_DNG_OK;
 }
 
 int NxDecodeImage(const void* source, void* pixels, int32_t length, uint32_t colorType,

@@ -1,7 +1,10 @@
 // The gallery's names for the DNG functions, and the probe that knows DNG too.
-#include <algorithm>
+#include "bindings/api/gallery_dng.h"
 
-#include "bindings/api/image_source.h"
+#include <algorithm>
+#include <optional>
+
+#include "dng/front/gallery_queries.h"
 #include "nalvo/gallery.h"
 
 using namespace nalvo;
@@ -12,15 +15,26 @@ namespace {
 bool parseMetadata(Location location, DngMetaInfo& info) {
   return NALVO_DNG_OK ==
          (location.isPath()
-              ? NDngParseMetaData(location.path(), &info)
+              ? dng::describeForGallery(dngSourceOf(location), &info)
               : NDngParseMetaDataBA(location.data, static_cast<int32_t>(location.length), &info));
 }
 
 }  // namespace
 
+bool api::parseDngPreview(Location location, uint32_t* width, uint32_t* height) {
+  return dng::queryGalleryPreviewSize(dngSourceOf(location), width, height) >= 0;
+}
+
+bool api::decodeDngPreview(Location location, uint8_t* pixels, uint32_t width, uint32_t height) {
+  return dng::decodeGalleryPreview(dngSourceOf(location), pixels, width, height) >= 0;
+}
+
+// A path is opened once, for the probe and the DNG's metadata both.
 int NxParserImageCodec(const void* source, int32_t length, uint32_t* width, uint32_t* height) {
   if (!source || !width || !height) return NALVO_IMAGE_UNKNOWN;
-  const Location location{source, static_cast<uint32_t>(std::max(length, 0))};
+  Location location{source, static_cast<uint32_t>(std::max(length, 0))};
+  std::optional<OpenedFile> opened;
+  if (location.isPath()) location.opened = &opened.emplace(location.path());
   Size size;
   ImageType type = probeImage(location, size);
   DngMetaInfo dng{};
@@ -34,9 +48,11 @@ int NxParserImageCodec(const void* source, int32_t length, uint32_t* width, uint
 }
 
 int NxParseMetadata(const char* path, DngMetaInfo* info) {
+  if (!path || !info) return 0;
+  const OpenedFile opened(path);
+  const Location location{path, 0, &opened};
   Size size;
-  return path && info && probeImage({path}, size) == ImageType::Unknown &&
-         parseMetadata({path}, *info);
+  return probeImage(location, size) == ImageType::Unknown && parseMetadata(location, *info);
 }
 
 int NxParseMetadataBA(const uint8_t* buffer, uint32_t length, DngMetaInfo* info) {
@@ -59,7 +75,7 @@ int NxParseDNGPreview(const uint8_t* buffer, uint32_t length, uint32_t* width, u
 }
 
 int NxParseDNGPreview_FileName(const char* path, uint32_t* width, uint32_t* height) {
-  return path && parseDNGPreviewImageBuffer_FileName(path, width, height) >= 0;
+  return path && parseDngPreview({path}, width, height);
 }
 
 int NxDecodeDNGPreview(const uint8_t* buffer, uint32_t length, uint8_t* pixels, uint32_t width,
@@ -70,5 +86,5 @@ int NxDecodeDNGPreview(const uint8_t* buffer, uint32_t length, uint8_t* pixels, 
 
 int NxDecodeDNGPreview_FileName(const char* path, uint8_t* pixels, uint32_t width,
                                 uint32_t height) {
-  return path && pixels && decodeDNGPreviewImageBuffer_FileName(path, pixels, width, height) >= 0;
+  return path && pixels && decodeDngPreview({path}, pixels, width, height);
 }

@@ -1,6 +1,7 @@
 // The life of a region decoder: opening, questions, cancel and release.
 #include "bindings/api/region_handle.h"
 
+#include "bindings/api/gallery_dng.h"
 #include "bindings/api/region_clip.h"
 #include "dng/front/instance.h"
 #include "formats/png/region.h"
@@ -76,7 +77,7 @@ bool openWholeImage(Location location, InstanceInfo& info) {
 bool openDng(Location location, InstanceInfo& info) {
   const int32_t result =
       location.isPath()
-          ? DngNewInstanceFile(location.path(), &info)
+          ? dng::newFileInstance(dngSourceOf(location), location.path(), &info)
           : DngNewInstanceBuffer(location.data, static_cast<int32_t>(location.length), &info);
   if (result > 0) return true;
   DngRdDestroy(std::exchange(info.handle, nullptr),

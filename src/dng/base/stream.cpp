@@ -43,6 +43,9 @@ NalvoDngUrational toUnsigned(NalvoDngSrational value) {
 class NalvoDngStream::File {
  public:
   explicit File(const std::string& path) : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // A descriptor of its own for the file that `descriptor` has open.
+  explicit File(int descriptor)
+      : descriptor_(descriptor >= 0 ? fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1) {}
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() {
@@ -74,12 +77,23 @@ class NalvoDngStream::File {
 NalvoDngStream::NalvoDngStream(const void* buffer, uint64_t length)
     : mBufferSize(buffer != nullptr ? length : 0), buffer_(static_cast<const uint8_t*>(buffer)) {}
 
-NalvoDngStream::NalvoDngStream(const std::string& path) {
-  auto file = std::make_shared<const File>(path);
+NalvoDngStream::NalvoDngStream(const std::string& path)
+    : NalvoDngStream(std::make_shared<const File>(path)) {}
+
+NalvoDngStream::NalvoDngStream(std::shared_ptr<const File> file) {
   if (const std::optional<uint64_t> size = file->measure()) {
     mBufferSize = *size;
     file_ = std::move(file);
   }
+}
+
+NalvoDngStream NalvoDngStream::ofOpenFile(int descriptor) {
+  return NalvoDngStream(std::make_shared<const File>(descriptor));
+}
+
+NalvoDngStream NalvoDngStream::rewound() const {
+  if (file_ != nullptr) return NalvoDngStream(file_);
+  return {buffer_, mBufferSize};
 }
 
 void NalvoDngStream::requireBytes(uint64_t size) const {

@@ -22,11 +22,21 @@ class NalvoDngStream {
   NalvoDngStream() = default;
   // Borrows the buffer, which must outlive the stream and its copies.
   NalvoDngStream(const void* buffer, uint64_t length);
+  // Opens the file.
   explicit NalvoDngStream(const std::string& path);
   explicit NalvoDngStream(const NalvoDngStream* other) : NalvoDngStream(*other) {}
 
+  // The file that `descriptor` has open, read through a duplicate of it, so that the stream goes on
+  // reading that very file whatever is renamed over its name. The descriptor stays its owner's.
+  static NalvoDngStream ofOpenFile(int descriptor);
+
+  // A new cursor over the same source, as a stream made anew would be: at the start, little-endian,
+  // with nothing read, and a file measured again. It reads the same open file, never its name.
+  NalvoDngStream rewound() const;
+
   // False without a source: a null buffer, or a file that cannot be opened and measured.
   bool isValid() const { return buffer_ != nullptr || file_ != nullptr; }
+  bool readsFile() const { return file_ != nullptr; }
 
   uint32_t getPosition() const { return static_cast<uint32_t>(mPosition); }
   uint64_t getPositionInOriginalFile() const { return mPosition; }
@@ -71,6 +81,9 @@ class NalvoDngStream {
  private:
   class File;
   static constexpr size_t kWindowSize = 4096;
+
+  // Keeps `file` if it can be measured as a regular file.
+  explicit NalvoDngStream(std::shared_ptr<const File> file);
 
   // Copies bytes that are known to lie inside the source, without advancing.
   void GetData(void* destination, size_t size);

@@ -22,8 +22,7 @@ std::vector<uint8_t> readBlock(NalvoDngStream& stream, uint64_t position, uint64
 }  // namespace
 
 void NalvoDngDecoder::setInputStream(const char* path) {
-  fileName_ = path != nullptr ? path : "";
-  setInputStream();
+  stream_ = NalvoDngStream(path != nullptr ? path : "");
 }
 
 void NalvoDngDecoder::cancel() { storeRelaxed(cancelFlag_, kCancelled); }
@@ -84,7 +83,6 @@ double NalvoDngDecoder::getTotalBaselineExposure(const NalvoDngCameraProfile* pr
 }
 
 void NalvoDngDecoder::finalizeRegionHandle() {
-  stream_ = {};
   linearization_.reset();
   mosaic_.reset();
   profile_.reset();

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "core/atomic.h"
 #include "core/export.h"
@@ -44,14 +43,17 @@ class NalvoDngDecoder : public Container, public RawModel {
   explicit NalvoDngDecoder(const char* path) { setInputStream(path); }
   // Borrows the buffer.
   NalvoDngDecoder(const void* buffer, uint32_t length) : stream_(buffer, length) {}
+  // Reads what `stream` reads, from its start: the very file that it has open, or its buffer.
+  explicit NalvoDngDecoder(const NalvoDngStream& stream) : stream_(stream.rewound()) {}
   NalvoDngDecoder(const NalvoDngDecoder&) = delete;
   NalvoDngDecoder& operator=(const NalvoDngDecoder&) = delete;
 
-  // For a decoder that was made without a source.
+  // For a decoder that was made without a source. The file is opened here, once.
   void setFileName(const char* path) { setInputStream(path); }
   void setInputStream(const char* path);
-  void setInputStream() { stream_ = NalvoDngStream(fileName_); }
   bool hasUsableStream() const { return stream_.isValid(); }
+  // What this decoder reads. A handle made from a file keeps it open, and its regions read it.
+  const NalvoDngStream& stream() const { return stream_; }
 
   // For good: it cannot be undone.
   void cancel();
@@ -112,7 +114,7 @@ class NalvoDngDecoder : public Container, public RawModel {
   void borrowFrom(const NalvoDngDecoder& handle);
   bool decode_for_RD(decInfo& request);
   bool decode_for_RD(uint8_t* pixels, decInfo& request);
-  // Drops all but the tags, the raw image and the mask.
+  // Drops all but the tags, the raw image, the mask and the source, which the regions read.
   void finalizeRegionHandle();
 
   // A JPEG preview as it is stored; for any other, the main image rendered at about that size.
@@ -176,7 +178,6 @@ class NalvoDngDecoder : public Container, public RawModel {
   void parseOpcodeLists();
   void applyAndClearOpcodeList(Stage stage, NalvoDngImage& image);
 
-  std::string fileName_;
   NalvoDngStream stream_;
   NalvoDngMetadata metadata_;
 

@@ -26,7 +26,8 @@ NalvoDngRect moved(const NalvoDngRect& area, double down, double across) {
           saturate<int32_t>(area.bottom + down), saturate<int32_t>(area.right + across)};
 }
 
-// A file can change between the opening of a handle and a region decode, which reads it anew.
+// The bytes can change between the opening of a handle and a region decode, which parses them
+// anew: a buffer given again, or a file written in place.
 bool isImageOf(const NalvoDngIFD& ifd, const NalvoDngImage& image) {
   return image.bounds() == ifd.getImageArea() && image.planes() == ifd.samplesPerPixel &&
          image.pixelType() == ifd.getPixelType();

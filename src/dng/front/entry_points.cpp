@@ -12,18 +12,18 @@ namespace {
 
 constexpr nalvo::Logger kArgumentLog{"Dng error", nalvo::LogPriority::Error};
 
-int32_t querySize(const DngSource& source, decInfo* info) {
-  if (info == nullptr) return NALVO_DNG_ERROR_UNKNOWN;
-  return source.run(
-      [&](DecoderPtr& decoder) { return resultOf(decoder->parseSize(*info), kNotFound); });
-}
-
 int32_t decodeImage(const DngSource& source, uint8_t* pixels, decInfo* info) {
   if (pixels == nullptr || info == nullptr) return NALVO_DNG_FAILED;
   return source.run([&](DecoderPtr& decoder) { return resultOf(decoder->decode(pixels, *info)); });
 }
 
 }  // namespace
+
+int32_t nalvo::dng::querySize(const DngSource& source, decInfo* info) {
+  if (info == nullptr) return NALVO_DNG_ERROR_UNKNOWN;
+  return source.run(
+      [&](DecoderPtr& decoder) { return resultOf(decoder->parseSize(*info), kNotFound); });
+}
 
 int32_t parseMetadata(const void* buffer, uint32_t length, CPNalvoDngMetadata* metadata,
                       CPNalvoDngExif* first, CPNalvoDngExif* second) {

@@ -20,14 +20,13 @@ int32_t openHandle(const DngSource& source, decInfo& info) {
   });
 }
 
-// `source` says where the bytes are, and passes to `instance` with the rest filled in.
-int32_t openInstance(MallocPtr<DngRdSource> source, InstanceInfo* instance) {
+// `source` says where the bytes are, as `bytes` reads them, and passes to `instance` with the rest
+// filled in.
+int32_t openInstance(const DngSource& bytes, MallocPtr<DngRdSource> source,
+                     InstanceInfo* instance) {
   if (instance == nullptr) return NALVO_DNG_INVALID;
   decInfo info{};
-  const int32_t result =
-      source->isFile != 0 ? typed::parseDNGImageFile_for_RD(source->path, info)
-                          : typed::parseDNGImageBuffer_for_RD(source->buffer, source->length, info);
-  if (result != NALVO_DNG_OK) return NALVO_DNG_INVALID;
+  if (openHandle(bytes, info) != NALVO_DNG_OK) return NALVO_DNG_INVALID;
 
   source->width = info.width;
   source->height = info.height;
@@ -51,7 +50,29 @@ NalvoDngRect unpackRegion(uint64_t vertical, uint64_t horizontal) {
           static_cast<int32_t>(vertical >> 32), static_cast<int32_t>(horizontal >> 32)};
 }
 
+// A handle made from a file keeps it open, and each of its regions reads that very file, whatever
+// has been renamed over its name or removed since. Any other is given its source anew.
+DngSource regionSource(const void* handle, const char* path) {
+  const HandleUse use = useHandle(handle);
+  if (use && use->stream().readsFile()) return DngSource(use->stream());
+  return DngSource(path);
+}
+
 }  // namespace
+
+int32_t newFileInstance(const DngSource& file, const char* path, InstanceInfo* info) {
+  MallocPtr<DngRdSource> source = allocateRecord<DngRdSource>();
+  Buffer<char> pathCopy;
+  if (path == nullptr || !source || !pathCopy.allocate(std::strlen(path) + 1)) {
+    return NALVO_DNG_INVALID;
+  }
+  std::memcpy(pathCopy.data(), path, pathCopy.size());
+  source->path = pathCopy.data();
+  source->isFile = 1;
+  const int32_t result = openInstance(file, std::move(source), info);
+  if (result == NALVO_DNG_OK) static_cast<void>(pathCopy.release());
+  return result;
+}
 
 void stopRegionDecodes(void* handle) { retireHandle(handle); }
 
@@ -82,7 +103,7 @@ int32_t decodeDNGImageBuffer_for_RD(const void* buffer, uint32_t length, uint8_t
 }
 
 int32_t decodeDNGImageFile_for_RD(const char* path, uint8_t* pixels, decInfo& info) {
-  return DngSource(path).run([&](DecoderPtr& decoder) -> int32_t {
+  return regionSource(info.handle, path).run([&](DecoderPtr& decoder) -> int32_t {
     if (decoder->hasUsableStream()) return decodeRegionOfHandle(*decoder, pixels, info);
     kDngLog.print("nalvoDngDecoder == NULL, Path : %s \n", path != nullptr ? path : "(null)");
     return NALVO_DNG_ERROR_UNKNOWN;
@@ -105,21 +126,11 @@ int32_t DngNewInstanceBuffer(const void* buffer, int32_t length, InstanceInfo* i
   if (!source) return NALVO_DNG_INVALID;
   source->buffer = buffer;
   source->length = length;
-  return openInstance(std::move(source), info);
+  return openInstance(DngSource(buffer, static_cast<uint32_t>(length)), std::move(source), info);
 }
 
 int32_t DngNewInstanceFile(const char* path, InstanceInfo* info) {
-  MallocPtr<DngRdSource> source = allocateRecord<DngRdSource>();
-  Buffer<char> pathCopy;
-  if (path == nullptr || !source || !pathCopy.allocate(std::strlen(path) + 1)) {
-    return NALVO_DNG_INVALID;
-  }
-  std::memcpy(pathCopy.data(), path, pathCopy.size());
-  source->path = pathCopy.data();
-  source->isFile = 1;
-  const int32_t result = openInstance(std::move(source), info);
-  if (result == NALVO_DNG_OK) static_cast<void>(pathCopy.release());
-  return result;
+  return newFileInstance(DngSource(path), path, info);
 }
 
 uint8_t* DngDecodeRegion(uint64_t vertical, uint64_t horizontal, DecodeRequest* request,

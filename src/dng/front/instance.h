@@ -7,6 +7,11 @@
 
 namespace nalvo::dng {
 
+class DngSource;
+
+// DngNewInstanceFile over `file`, which may be open already; `path` names it in the source record.
+int32_t newFileInstance(const DngSource& file, const char* path, InstanceInfo* info);
+
 // For whoever ends a handle: its region decodes fail from now on, and those that run now stop,
 // as destroying it does.
 void stopRegionDecodes(void* handle);
@@ -26,7 +31,8 @@ namespace typed {
 NALVO_API int32_t parseDNGImageBuffer_for_RD(const void* buffer, uint32_t length, decInfo& info);
 NALVO_API int32_t parseDNGImageFile_for_RD(const char* path, decInfo& info);
 
-// NALVO_DNG_ERROR_UNKNOWN for a source that cannot be opened.
+// NALVO_DNG_ERROR_UNKNOWN for a source that cannot be opened. A handle made from a file reads
+// the file that it opened, and `path` then only names it.
 NALVO_API int32_t decodeDNGImageBuffer_for_RD(const void* buffer, uint32_t length, uint8_t* pixels,
                                               decInfo& info);
 NALVO_API int32_t decodeDNGImageFile_for_RD(const char* path, uint8_t* pixels, decInfo& info);

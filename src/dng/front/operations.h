@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/live_handles.h"
+#include "core/shared_file.h"
 #include "dng/base/errors.h"
 #include "dng/front/decoder.h"
 #include "nalvo/dng/functions.h"
@@ -14,10 +15,19 @@
 namespace nalvo::dng {
 
 // A file or a buffer, both borrowed. A null one opens as an unusable stream.
+//
+// A source by path opens its file at each run. A call that runs several decoders over one file
+// makes them read the file that it opened: a source over the stream of the first decoder, or over
+// a file that the call opened already. Those never open a name.
 class DngSource {
  public:
   explicit DngSource(const char* path) : isFile_(true), path_(path) {}
   DngSource(const void* buffer, uint32_t length) : buffer_(buffer), length_(length) {}
+  // What `stream` reads, the very file that it has open or its buffer, read afresh at each run.
+  explicit DngSource(const NalvoDngStream& stream) : isFile_(stream.readsFile()), stream_(stream) {}
+  // The file that `file` opened. Each run reads it through a duplicate of its descriptor.
+  explicit DngSource(const OpenedFile& file)
+      : isFile_(true), descriptor_(file.file() != nullptr ? fileno(file.file()) : -1) {}
 
   // Answers `result` for a source that cannot be opened. Otherwise such a source is taken for an
   // empty one, whose first read fails.
@@ -34,8 +44,7 @@ class DngSource {
   template <typename Operation>
   int32_t run(Operation operation) const noexcept {
     try {
-      auto decoder = isFile_ ? std::make_unique<NalvoDngDecoder>(path_)
-                             : std::make_unique<NalvoDngDecoder>(buffer_, length_);
+      auto decoder = makeDecoder();
       if (unusableResult_ && !decoder->hasUsableStream()) return *unusableResult_;
       return operation(decoder);
     } catch (const NalvoDngException& exception) {
@@ -46,10 +55,21 @@ class DngSource {
   }
 
  private:
+  std::unique_ptr<NalvoDngDecoder> makeDecoder() const {
+    if (stream_) return std::make_unique<NalvoDngDecoder>(*stream_);
+    if (descriptor_) {
+      return std::make_unique<NalvoDngDecoder>(NalvoDngStream::ofOpenFile(*descriptor_));
+    }
+    return isFile_ ? std::make_unique<NalvoDngDecoder>(path_)
+                   : std::make_unique<NalvoDngDecoder>(buffer_, length_);
+  }
+
   bool isFile_ = false;
   const char* path_ = nullptr;
   const void* buffer_ = nullptr;
   uint32_t length_ = 0;
+  std::optional<NalvoDngStream> stream_;
+  std::optional<int> descriptor_;
   std::optional<int32_t> unusableResult_;
 };
 
@@ -84,6 +104,9 @@ void destroyHandle(void* handle);
 
 // Decodes the request's region with the raw image of the request's handle.
 int32_t decodeRegionOfHandle(NalvoDngDecoder& decoder, uint8_t* pixels, decInfo& request);
+
+// parseDNGImage and parseDNGImageBuffer, once their arguments are checked.
+int32_t querySize(const DngSource& source, decInfo* info);
 
 int32_t queryPreviewSize(const DngSource& source, uint32_t* width, uint32_t* height);
 int32_t decodePreviewInto(const DngSource& source, uint8_t* pixels, uint32_t width,

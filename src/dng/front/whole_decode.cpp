@@ -55,7 +55,12 @@ class WholeDecode {
 
   int32_t run(std::optional<Size> requiredOutput = {}) {
     record_.count_nr = request_.noiseReduction;
-    int32_t result = source_.run([this](DecoderPtr& decoder) { return measure(*decoder); });
+    // The render reads what the measure read: of a file, the very file that the measure opened.
+    std::optional<DngSource> measured;
+    int32_t result = source_.run([&](DecoderPtr& decoder) {
+      measured.emplace(decoder->stream());
+      return measure(*decoder);
+    });
     if (result != NALVO_DNG_OK) return result;
     if (requiredOutput && *requiredOutput != Size{output_.width, output_.height}) {
       return NALVO_DNG_INVALID;
@@ -64,7 +69,7 @@ class WholeDecode {
     const ActiveDecode active(request_, &record_, [](void* record) {
       return NDngCancelDecoding(static_cast<decInfo*>(record));
     });
-    result = source_.run([this](DecoderPtr& decoder) { return render(*decoder); });
+    result = measured->run([this](DecoderPtr& decoder) { return render(*decoder); });
     if (result != NALVO_DNG_OK) return result;
 
     if (isSampled() && !sample()) return NALVO_DNG_UNAVAILABLE;
@@ -137,6 +142,14 @@ int32_t decodeWholeToSize(const DngSource& source, void* pixels, Size size,
   return WholeDecode(source, request.colorType == NALVO_COLOR_RGB565, request, pixels).run(size);
 }
 
+uint8_t* decodeFileToNewBuffer(const DngSource& file, uint32_t colorType, DecodeRequest* request) {
+  if (request == nullptr) return nullptr;
+  WholeDecode decode(file, colorType == NALVO_COLOR_RGB565, *request);
+  const int32_t result = decode.run();
+  if (result != NALVO_DNG_OK) return kDngLog.failPrinting(nullptr, "Return : %d \n", result);
+  return decode.releasePixels();
+}
+
 }  // namespace nalvo::dng
 
 using namespace nalvo::dng;
@@ -150,11 +163,7 @@ uint8_t* NDngDecodeBuffer(const void* buffer, int32_t length, uint32_t colorType
 }
 
 uint8_t* NDngDecodeFile(const char* path, uint32_t colorType, DecodeRequest* request) {
-  if (request == nullptr) return nullptr;
-  WholeDecode decode(DngSource(path), colorType == NALVO_COLOR_RGB565, *request);
-  const int32_t result = decode.run();
-  if (result != NALVO_DNG_OK) return kDngLog.failPrinting(nullptr, "Return : %d \n", result);
-  return decode.releasePixels();
+  return decodeFileToNewBuffer(DngSource(path), colorType, request);
 }
 
 int32_t NDngDecodeBuffer2Buf(const void* buffer, uint32_t length, void* pixels,

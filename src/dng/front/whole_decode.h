@@ -13,4 +13,7 @@ namespace nalvo::dng {
 // be of that size gives NALVO_DNG_INVALID and writes nothing.
 int32_t decodeWholeToSize(const DngSource& source, void* pixels, Size size, DecodeRequest& request);
 
+// NDngDecodeFile for a source that says where the file is: by its path, or open already.
+uint8_t* decodeFileToNewBuffer(const DngSource& file, uint32_t colorType, DecodeRequest* request);
+
 }  // namespace nalvo::dng

@@ -1,6 +1,7 @@
 // Bounded reads from memory and files, and the conversions between field types.
 #include "dng/base/stream.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "support/dng_errors.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
+#include "support/replaced_file.h"
 
 namespace nalvo::dng {
 namespace {
@@ -20,8 +22,10 @@ using testing::ElementsAre;
 TEST(Stream, FileAndBufferGiveTheSameValuesAcrossWindows) {
   const Bytes data = randomBytes(10000);
   const TempFile file(data);
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   for (NalvoDngStream stream :
-       {NalvoDngStream(data.data(), data.size()), NalvoDngStream(file.path())}) {
+       {NalvoDngStream(data.data(), data.size()), NalvoDngStream(file.path()),
+        NalvoDngStream::ofOpenFile(descriptor)}) {
     for (const size_t at : {0, 4094, 4096, 8189, 3, 9996}) {
       stream.mPosition = at;
       stream.setLittleEndian();
@@ -36,6 +40,27 @@ TEST(Stream, FileAndBufferGiveTheSameValuesAcrossWindows) {
     Bytes scratch;
     EXPECT_TRUE(bytesMatch(copy.getView(9000, scratch), ByteSpan(data).subspan(1, 9000)));
     EXPECT_EQ(stream.getPosition(), 10000U);
+  }
+  close(descriptor);
+}
+
+// A stream over a file, and each new cursor over it, reads the file that was opened, whatever is
+// renamed over its name, and outlives the descriptor that it was made from.
+TEST(Stream, KeepsReadingTheFileThatWasOpened) {
+  const Bytes data = randomBytes(5000);
+  const TempFile file(data);
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  NalvoDngStream streams[] = {NalvoDngStream(file.path()), NalvoDngStream::ofOpenFile(descriptor)};
+  close(descriptor);
+  replaceByRename(file.path(), randomBytes(7000));
+  for (NalvoDngStream& stream : streams) {
+    stream.mPosition = 4000;
+    stream.setBigEndian();
+    NalvoDngStream cursor = stream.rewound();
+    EXPECT_TRUE(cursor.readsFile());
+    EXPECT_EQ(std::tuple(cursor.mBufferSize, cursor.mPosition, cursor.isLittleEndian()),
+              std::tuple(5000U, 0U, true));
+    EXPECT_THAT(cursor.getBlock(5000), testing::ElementsAreArray(data));
   }
 }
 
@@ -60,7 +85,8 @@ TEST(Stream, RefusesToPassTheEndAndStaysUsable) {
 TEST(Stream, SourcesThatCannotBeReadAreInvalid) {
   for (NalvoDngStream stream :
        {NalvoDngStream(), NalvoDngStream(nullptr, 100),
-        NalvoDngStream(std::string("/no/such/file")), NalvoDngStream(testing::TempDir())}) {
+        NalvoDngStream(std::string("/no/such/file")), NalvoDngStream(testing::TempDir()),
+        NalvoDngStream::ofOpenFile(-1)}) {
     EXPECT_FALSE(stream.isValid());
     EXPECT_EQ(errorOf([&] { stream.get_NMUINT8(); }), DngErrorCode::BadFormat);
   }

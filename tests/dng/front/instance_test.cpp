@@ -1,8 +1,7 @@
 // Region instances: every region is the crop of the whole image.
 #include "dng/front/instance.h"
 #include "dng/front/operations.h"
-
-#include <unistd.h>
+#include "dng/front/request_fields.h"
 
 #include <future>
 
@@ -185,19 +184,29 @@ TEST(Instance, ACancelLastsAndGivesClearedPixels) {
   EXPECT_TRUE(isCancelledHandle(instance.info.handle));
 }
 
-TEST(Instance, NoticesAFileThatChangesOrGoes) {
+// The instance reads the file that it opened, which a write in place changes under it.
+TEST(Instance, NoticesAFileWrittenInPlace) {
   const TempFile file(writeDng(bayerDng(16, 16)));
   const Instance instance(file);
   for (const DngDirectory& other : {bayerDng(64, 64), linearDng(16, 16)}) {
     writeFile(file.path(), writeDng(other));
     EXPECT_EQ(instance.decode({0, 0, 40, 40}).result, NALVO_DNG_FAILED);
   }
-  unlink(file.c_str());
+}
+
+// Only a handle that was not made from a file has its source opened by the path at a region.
+TEST(Instance, AFileThatCannotBeOpenedIsLoggedForAHandleOfABuffer) {
+  const Instance instance(writeDng(bayerDng(16, 16)));
+  decInfo info{};
+  info.handle = instance.info.handle;
+  info.width = info.height = 8;
+  storeRegion(info, {0, 0, 8, 8});
+  Bytes pixels(size_t{8} * 8 * 4);
   LogCapture log;
-  EXPECT_EQ(instance.decode({0, 0, 8, 8}).result, NALVO_DNG_ERROR_UNKNOWN);
-  EXPECT_THAT(
-      log.take(),
-      testing::ElementsAre("6 NALVODNG_N: nalvoDngDecoder == NULL, Path : " + file.path() + " \n"));
+  EXPECT_EQ(typed::decodeDNGImageFile_for_RD("/no/such/file", pixels.data(), info),
+            NALVO_DNG_ERROR_UNKNOWN);
+  EXPECT_THAT(log.take(), testing::ElementsAre(
+                              "6 NALVODNG_N: nalvoDngDecoder == NULL, Path : /no/such/file \n"));
 }
 
 TEST(Instance, RefusesWarpsWhichTheEntryPointAccepts) {

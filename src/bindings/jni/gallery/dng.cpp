@@ -1,4 +1,5 @@
 // What the gallery asks of a DNG without developing it: its preview and its metadata.
+#include "bindings/api/gallery_dng.h"
 #include "bindings/jni/gallery/bitmap_request.h"
 #include "nalvo/gallery.h"
 
@@ -25,12 +26,16 @@ jint parseMetadata(const JavaSource& source, jobject metadataObject) {
 
 }  // namespace
 
+// The file is opened once, for the probe, the preview's size and its pixels.
 NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodePreview)(JNIEnv* env, jobject, jstring pathString) {
   if (!pathString) return kGalleryNativeLog.failPrinting(nullptr, "error path is null");
   const PinnedText path(env, pathString);
+  if (!path) return nullptr;
+  const OpenedFile opened(path.get());
+  const api::Location location{path.get(), 0, &opened};
   Size size;
-  if (!path || api::probeImage({path.get()}, size) != ImageType::Unknown ||
-      NxParseDNGPreview_FileName(path.get(), &size.width, &size.height) != 1) {
+  if (api::probeImage(location, size) != ImageType::Unknown ||
+      !api::parseDngPreview(location, &size.width, &size.height)) {
     return nullptr;
   }
 
@@ -43,7 +48,7 @@ NALVO_EXPORT jobject GALLERY_NATIVE(nativeDecodePreview)(JNIEnv* env, jobject, j
   const bool filled =
       fillBitmap(env, bitmap.get(), kGalleryNativeLog, kPlainAccess, [&](const JavaPixels& pixels) {
         return pixels.holds(ColorType::Rgba8888, size) &&
-               NxDecodeDNGPreview_FileName(path.get(), pixels.data(), size.width, size.height);
+               api::decodeDngPreview(location, pixels.data(), size.width, size.height);
       });
   return keepOrRecycle(env, std::move(bitmap), filled);
 }

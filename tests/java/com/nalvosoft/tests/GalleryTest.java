@@ -12,6 +12,7 @@ import com.tav.orvinta.gallery.decoder.NalvoCodecMetadata;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
@@ -88,7 +89,7 @@ class GalleryTest extends Harness {
 
   /** The decode goes on reading the file that it measured, whatever is renamed over its name. */
   @ParameterizedTest
-  @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG"})
+  @CsvSource({"JPEG,LARGE_JPEG", "NARROW_PNG,PNG", "OVERHANGING,CAMERA", "CAMERA,OVERHANGING"})
   void aFileReplacedAfterItWasMeasuredGivesTheMeasuredPicture(Image before, Image after)
       throws IOException {
     Path file = Files.write(Path.of("changing"), before.bytes());
@@ -161,6 +162,23 @@ class GalleryTest extends Harness {
       assertEquals(image == CAMERA ? 0 : 1, nativeRecycle(handle));
       assertInts(ints(nativeRegionCancel(handle), nativeRecycle(handle)), 0, 0);
     }
+  }
+
+  @ParameterizedTest
+  @EnumSource(names = {"OVERHANGING", "BEYOND"})
+  void aDngRegionDecoderShowsThePictureThatItOpened(Image other) throws IOException {
+    Path file = Files.write(Path.of("zoomed.dng"), CAMERA.bytes());
+    BitmapFactory.Options options = platformOptions();
+    long handle = nativeNewInstance(file.toString(), options);
+    Rect rect = new Rect(10, 20, 50, 50);
+    byte[] expected = crop(CAMERA, 10, 20, 40, 30);
+    assertArrayEquals(expected, pixels(nativeDecodeRegion(handle, rect, options)));
+    Files.move(
+        Files.write(Path.of("saved.dng"), other.bytes()), file, StandardCopyOption.ATOMIC_MOVE);
+    assertArrayEquals(expected, pixels(nativeDecodeRegion(handle, rect, options)));
+    Files.delete(file);
+    assertArrayEquals(expected, pixels(nativeDecodeRegion(handle, rect, options)));
+    nativeRecycle(handle);
   }
 
   @Test
