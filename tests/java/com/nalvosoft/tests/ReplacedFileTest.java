@@ -10,6 +10,7 @@ import com.nalvosoft.images.NalvoBitmapRegionDecoderInternal;
 import com.nalvosoft.images.NalvoBitmapRegionDecoderNative;
 import com.nalvosoft.images.NxBitmapFactory.Options;
 import com.tav.orvinta.gallery.decoder.NalvoCodecInterface;
+import com.tav.orvinta.gallery.decoder.NalvoCodecMetadata;
 import com.tav.orvinta.gallery.decoder.regiondecoder.NalvoCodecRegionDecoder;
 import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
@@ -26,6 +27,7 @@ import javax.imageio.ImageIO;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /**
  * Every road that is given a path, while another program's save renames a new picture over that
@@ -129,7 +131,7 @@ class ReplacedFileTest extends Harness {
   static List<byte[]> galleryRegions(String path, Replacement between) throws IOException {
     long handle = NalvoCodecRegionDecoder.nativeNewInstance(path, platformOptions());
     if (handle == 0) {
-      return Arrays.asList(null, null, null);
+      return Arrays.asList(null, null, null, null);
     }
     List<byte[]> tiles = new ArrayList<>(List.of(of(NalvoCodecRegionDecoder.nativeGetWidth(handle),
         NalvoCodecRegionDecoder.nativeGetHeight(handle))));
@@ -137,7 +139,8 @@ class ReplacedFileTest extends Harness {
       tiles.add(of(NalvoCodecRegionDecoder.nativeDecodeRegion(handle, TILE, platformOptions())));
       between.over(path);
     }
-    assertEquals(1, NalvoCodecRegionDecoder.nativeRecycle(handle));
+    // What recycling answers depends on the kind of image, which the file that it opened decides.
+    tiles.add(of(NalvoCodecRegionDecoder.nativeRecycle(handle)));
     return tiles;
   }
 
@@ -177,7 +180,16 @@ class ReplacedFileTest extends Harness {
           once(path -> of(NalvoCodecInterface.nativeDecodeFile(path, platformOptions())))),
       Map.entry("gallery nativeDecodeFileST",
           once(path -> of(NalvoCodecInterface.nativeDecodeFileST(path, platformOptions())))),
-      Map.entry("gallery regions", ReplacedFileTest::galleryRegions));
+      Map.entry("gallery regions", ReplacedFileTest::galleryRegions),
+      Map.entry("gallery nativeDecodePreview",
+          once(path -> of(NalvoCodecInterface.nativeDecodePreview(path)))),
+      Map.entry("gallery nativeParseMetadata", once(path -> {
+        NalvoCodecMetadata metadata = new NalvoCodecMetadata();
+        return NalvoCodecInterface.nativeParseMetadata(path, metadata) == 1
+            ? of(metadata.imageWidth, metadata.imageHeight, metadata.cropOriginX,
+                metadata.cropOriginY, metadata.cropSizeWidth, metadata.cropSizeHeight)
+            : null;
+      })));
 
   final Path file = Path.of("replaced").toAbsolutePath();
 
@@ -248,29 +260,54 @@ class ReplacedFileTest extends Harness {
     for (byte[] result : plain) assertNotNull(result, Probe::takeLog);
 
     for (int[] size : sizes) {
-      byte[] replacement = otherPicture(format, size[0], size[1]);
-      Files.write(file, image.bytes());
-      assertTrue(Probe.replaceAfterOpens(file.toString(), replacement), "not preloaded");
-      int[] opens = {-2};
-      List<byte[]> replaced = ROADS.get(road).take(file.toString(), path -> {
-        if (opens[0] == -2) {
-          opens[0] = Probe.opensOfReplaced();
-          assertTrue(Probe.replaceAfterOpens(null, null));
-        }
-        renameOver(path, replacement);
-      });
+      String what = road + " of " + image + " replaced by " + size[0] + " x " + size[1];
+      expectTheFileThatItOpened(
+          road, image.bytes(), otherPicture(format, size[0], size[1]), plain, what);
+    }
+  }
+
+  /**
+   * Runs the road over `original` while `replacement` is renamed over it after each open of its
+   * name, and between a handle's decodes once the road has opened it: each result is the plain
+   * one or a failure, and the name is opened once.
+   */
+  void expectTheFileThatItOpened(String road, byte[] original, byte[] replacement,
+      List<byte[]> plain, String what) throws IOException {
+    Files.write(file, original);
+    assertTrue(Probe.replaceAfterOpens(file.toString(), replacement), "not preloaded");
+    int[] opens = {-2};
+    List<byte[]> replaced = ROADS.get(road).take(file.toString(), path -> {
       if (opens[0] == -2) {
         opens[0] = Probe.opensOfReplaced();
+        assertTrue(Probe.replaceAfterOpens(null, null));
       }
-      String what = road + " of " + image + " replaced by " + size[0] + " x " + size[1];
-      assertEquals(plain.size(), replaced.size(), what);
-      for (int i = 0; i < plain.size(); i++) {
-        if (replaced.get(i) != null) {
-          assertArrayEquals(plain.get(i), replaced.get(i), what + ", result " + i);
-        }
-      }
-      assertEquals(1, opens[0], what + " opened the name again");
-      Probe.takeLog();
+      renameOver(path, replacement);
+    });
+    if (opens[0] == -2) {
+      opens[0] = Probe.opensOfReplaced();
     }
+    assertEquals(plain.size(), replaced.size(), what);
+    for (int i = 0; i < plain.size(); i++) {
+      if (replaced.get(i) != null) {
+        assertArrayEquals(plain.get(i), replaced.get(i), what + ", result " + i);
+      }
+    }
+    assertEquals(1, opens[0], what + " opened the name again");
+    Probe.takeLog();
+  }
+  /** The roads that a DNG takes, replaced by another DNG of another size and by a JPEG. */
+  @ParameterizedTest(name = "{0}")
+  @ValueSource(strings = {"gallery nativeDecodeFile", "gallery nativeDecodeFileST",
+                   "gallery regions", "gallery nativeDecodePreview", "gallery nativeParseMetadata"})
+  void
+  eachDngRoadKeepsTheFileThatItOpened(String road) throws IOException {
+    Files.write(file, CAMERA.bytes());
+    List<byte[]> plain =
+        ROADS.get(road).take(file.toString(), path -> renameOver(path, CAMERA.bytes()));
+    for (byte[] result : plain) assertNotNull(result, Probe::takeLog);
+
+    expectTheFileThatItOpened(road, CAMERA.bytes(), OVERHANGING.bytes(), plain, road + " by a DNG");
+    expectTheFileThatItOpened(
+        road, CAMERA.bytes(), otherPicture("jpeg", 200, 150), plain, road + " by a JPEG");
   }
 }
