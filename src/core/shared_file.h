@@ -22,7 +22,6 @@ class OpenedFile {
   // Opens `path` for reading, as NALVODRUV_OsFopen does, and measures it.
   explicit OpenedFile(const char* path);
 
-  bool isOpen() const { return file_ != nullptr && size_ >= 0; }
   FILE* file() const { return file_.get(); }
   // The length in bytes when opened; negative when it could not be measured.
   int64_t size() const { return size_; }

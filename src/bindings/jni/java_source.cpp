@@ -7,15 +7,7 @@
 
 namespace nalvo::jni {
 
-int64_t sizeOfOpened(const OpenedFile& file) {
-  if (!file.file()) {
-    const char* path = file.path();
-    kDecoderLog.print("Error : can't file open in getFileSize : %s", path ? path : "(null)");
-    return 0;
-  }
-  return file.size() > 0 ? file.size()
-                         : kDecoderLog.failPrinting(0, "Error : Illegal file open in getFileSize");
-}
+int64_t sizeOfOpened(const OpenedFile& file) { return measureLogged(file, kDecoderLog); }
 
 std::string descriptorName(const OpenedFile& file) {
   const int descriptor = file.file() ? fileno(file.file()) : -1;

@@ -2,7 +2,6 @@
 // each call, and each region decoder made from the path, reads the file that it opened, or fails.
 #include <functional>
 
-#include "bindings/api/image_source.h"
 #include "core/memory.h"
 #include "nalvo/gallery.h"
 #include "nalvo/region.h"
@@ -46,8 +45,6 @@ Bytes metaFacts(int result, const DngMetaInfo& info) {
   return facts;
 }
 
-Bytes pixelsIf(bool delivered, Bytes pixels) { return delivered ? std::move(pixels) : Bytes{}; }
-
 Bytes regionOf(const RegionDecoder& decoder) {
   if (!decoder) return {};
   DecodeRequest request{};
@@ -58,17 +55,9 @@ Bytes regionOf(const RegionDecoder& decoder) {
                size_t{4} * (kRight - kLeft) * (kBottom - kTop));
 }
 
-// One road by path, and what it gives for the same file in memory. The probe that comes first on
-// some roads is the other formats', and what it opens of the name is counted apart.
-struct Road {
-  const char* label;
-  std::function<Bytes(const char* path)> byPath;
-  std::function<Bytes(const Bytes& file)> inMemory;
-  bool probes = false;
-};
-
-std::vector<Road> roads() {
-  std::vector<Road> list;
+// The probe that comes first on some roads is the other formats', and reads the same open file.
+std::vector<DngRoad> roads() {
+  std::vector<DngRoad> list;
   for (const bool boundsOnly : {false, true}) {
     list.push_back(
         {boundsOnly ? "decodeFile, for the size" : "decodeFile",
@@ -80,8 +69,7 @@ std::vector<Road> roads() {
            return decodedToNewBuffer(
                [&file](DecodeRequest& r) { return decodeByteArray(file.data(), file.size(), &r); },
                boundsOnly);
-         },
-         true});
+         }});
   }
   list.push_back({"NxDecodeDNGFile",
                   [](const char* path) {
@@ -107,8 +95,7 @@ std::vector<Road> roads() {
                   [](const Bytes& file) {
                     DngMetaInfo info{};
                     return metaFacts(NxParseMetadataBA(file.data(), file.size(), &info), info);
-                  },
-                  true});
+                  }});
   list.push_back({"NxParserImageCodec",
                   [](const char* path) {
                     uint32_t width = 0, height = 0;
@@ -120,8 +107,7 @@ std::vector<Road> roads() {
                     const int type = NxParserImageCodec(
                         file.data(), static_cast<int32_t>(file.size()), &width, &height);
                     return valuesOf({type, width, height});
-                  },
-                  true});
+                  }});
   list.push_back({"NxParseDNGPreview_FileName",
                   [](const char* path) {
                     uint32_t width = 0, height = 0;
@@ -155,37 +141,13 @@ std::vector<Road> roads() {
                     InstanceInfo info{};
                     return regionOf(RegionDecoder(newInstanceByteArray(
                         file.data(), static_cast<int32_t>(file.size()), &info)));
-                  },
-                  true});
+                  }});
   return list;
-}
-
-// How often the probe opens the name of a file that its call has open already.
-int probeOpens(const std::string& path) {
-  const OpenedFile opened(path.c_str());
-  const ReplacedAfterFirstOpen counted(path, readFile(path));
-  Size size;
-  api::probeImage({path.c_str(), 0, &opened}, size);
-  return counted.opens();
 }
 
 TEST(ReplacedDng, EveryGalleryRoadReadsTheFileThatItOpened) {
   const Bytes original = writeDng(cameraDng(kRawWidth, kRawHeight));
-  for (const Road& road : roads()) {
-    SCOPED_TRACE(road.label);
-    const Bytes expected = road.inMemory(original);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(bytesMatch(road.byPath(TempFile(original).c_str()), expected));
-    for (const ReplacementDng& replacement : replacementsOfCamera(kRawWidth, kRawHeight)) {
-      SCOPED_TRACE(testing::Message() << "replaced by " << replacement.label);
-      const TempFile file(original);
-      const int probing = road.probes ? probeOpens(file.path()) : 0;
-      const ReplacedAfterFirstOpen replaced(file.path(), replacement.file);
-      const Bytes pixels = road.byPath(file.c_str());
-      EXPECT_TRUE(pixels.empty() || bytesMatch(pixels, expected));
-      EXPECT_EQ(replaced.opens(), 1 + probing);
-    }
-  }
+  expectEachRoadReadsTheFileThatItOpened(roads(), original, kRawWidth, kRawHeight);
 }
 
 // A gallery that keeps a region decoder open for zooming goes on showing the photo that it opened.

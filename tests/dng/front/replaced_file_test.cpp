@@ -33,9 +33,6 @@ Bytes metaFacts(int32_t result, const DngMetaInfo& info) {
   return facts;
 }
 
-// Of the whole crop, a preview or a region: pixels of exactly the original's size, or nothing.
-Bytes pixelsIf(bool delivered, Bytes pixels) { return delivered ? std::move(pixels) : Bytes{}; }
-
 Bytes regionOfInstance(const char* path) {
   InstanceInfo info{};
   const bool opened = DngNewInstanceFile(path, &info) == NALVO_DNG_OK;
@@ -50,14 +47,7 @@ Bytes regionOfInstance(const char* path) {
   return pixelsIf(decoded, std::move(pixels));
 }
 
-// One road by path, and what it gives for the same file in memory.
-struct Road {
-  const char* label;
-  std::function<Bytes(const char* path)> byPath;
-  std::function<Bytes(const Bytes& file)> inMemory;
-};
-
-std::vector<Road> roadsOver(const Bytes& original) {
+std::vector<DngRoad> roadsOver(const Bytes& original) {
   const decInfo measured = sizeOf(original);
   return {
       {"NDngDecodeFile",
@@ -140,20 +130,7 @@ std::vector<Road> roadsOver(const Bytes& original) {
 
 TEST(ReplacedFile, EveryRoadReadsTheFileThatItOpened) {
   const Bytes original = writeDng(cameraDng(kWidth, kHeight));
-  for (const Road& road : roadsOver(original)) {
-    SCOPED_TRACE(road.label);
-    const Bytes expected = road.inMemory(original);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(bytesMatch(road.byPath(TempFile(original).c_str()), expected));
-    for (const ReplacementDng& replacement : replacementsOfCamera(kWidth, kHeight)) {
-      SCOPED_TRACE(testing::Message() << "replaced by " << replacement.label);
-      const TempFile file(original);
-      const ReplacedAfterFirstOpen replaced(file.path(), replacement.file);
-      const Bytes pixels = road.byPath(file.c_str());
-      EXPECT_TRUE(pixels.empty() || bytesMatch(pixels, expected));
-      EXPECT_EQ(replaced.opens(), 1);
-    }
-  }
+  expectEachRoadReadsTheFileThatItOpened(roadsOver(original), original, kWidth, kHeight);
 }
 
 // A gallery that keeps an instance open for zooming goes on showing the photo that it opened.
