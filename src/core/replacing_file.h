@@ -3,9 +3,10 @@
 
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
+
+#include "core/path_walk.h"
 
 namespace nalvo {
 
@@ -34,15 +35,8 @@ namespace nalvo {
 // target that was a pipe may keep the save waiting for a reader. Any other failure to make the new
 // file fails the save.
 //
-// The path is walked a folder at a time, holding one folder and a fixed stack whatever its links,
-// and every link on the way, the last or one that stands for a folder, is followed by its text, but
-// for the links in /proc: they name what a process holds (/proc/self/fd/N, to which /dev/fd/N and
-// /dev/stdout lead, or /proc/self/cwd), which may have another name or none, so the kernel follows
-// them. Links count towards the kernel's limit of 40 in a path wherever they stand. In a sticky
-// folder that anyone may write, a link is followed, and an entry that is there already (a file, a
-// pipe, a device) is replaced or written, only where this process's effective user or the folder's
-// owner owns it, as the kernel's guards of such folders would have it; otherwise the save fails and
-// leaves all as it was.
+// The path is walked as findTarget() walks it, and a target that the walk finds Unreachable is
+// not written.
 class ReplacingFile {
  public:
   enum class InPlace : uint8_t { Allowed, Refused };
@@ -65,7 +59,7 @@ class ReplacingFile {
   // dropped. True when the target now holds them.
   bool keep(bool whole);
 
-  using Name = char[NAME_MAX + 1];
+  using Name = EntryName;
 
  private:
   // OnlyInPlace: nothing was made, and only writing in place is left, since the folder takes no new

@@ -1,0 +1,230 @@
+// Walking a path to what writing to it reaches, following its links by their text.
+#include "core/path_walk.h"
+
+#include <fcntl.h>
+#include <linux/stat.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace nalvo {
+namespace {
+
+// As many as the kernel follows in one path.
+constexpr int kLinkHops = 40;
+// A folder held only to make, rename and remove files in it, which needs no right to read it.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// What statfs calls the file system of /proc.
+constexpr unsigned long kProcFileSystem = 0x9fa0;
+
+// In a sticky folder that anyone may write, such as /tmp, the kernel can guard its users from one
+// another: it follows a link there, and opens a file or a pipe there to write it, only for the
+// entry's owner or the folder's. Saves that follow links and replace files by hand keep these
+// rules, whether the system turns them on or not, since a library cannot count on the settings,
+// and hold devices and sockets to them too. True when `entry` in `folder` is one that the rules
+// keep from this process.
+bool guardedFrom(int folder, const struct stat& entry) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  struct stat holder {};
+  if (fstat(folder, &holder) != 0) return true;
+  return (holder.st_mode & kShared) == kShared && entry.st_uid != geteuid() &&
+         entry.st_uid != holder.st_uid;
+}
+
+// Whether `folder` is in /proc, whose links name what a process holds, a descriptor or a folder,
+// rather than a path: only the kernel can follow them.
+bool inProc(int folder) {
+  struct statfs system {};
+  return fstatfs(folder, &system) == 0 &&
+         static_cast<unsigned long>(system.f_type) == kProcFileSystem;
+}
+
+// What is left of a path to walk, kept back to front: its next name is at the end, so that a
+// link's text goes on ahead of the rest by an append, without a level of recursion. However many
+// links a path has, the walk that reads it needs a fixed stack and holds one folder. What fits in
+// PATH_MAX bytes stays on the stack; the rest, up to the path and the texts of the 40 links that a
+// path may follow, goes to the heap.
+class PathAhead {
+ public:
+  PathAhead(const PathAhead&) = delete;
+  PathAhead& operator=(const PathAhead&) = delete;
+  ~PathAhead() {
+    if (bytes_ != nearby_) std::free(bytes_);
+  }
+
+  // `path` has fewer than PATH_MAX bytes.
+  explicit PathAhead(const char* path) : size_(std::strlen(path)) {
+    std::reverse_copy(path, path + size_, bytes_);
+  }
+
+  bool empty() const { return size_ == 0; }
+
+  // Whether the path, or the text of a link that it reached, goes on from the root here: its
+  // slashes are then taken.
+  bool takeRoot() {
+    if (size_ == 0 || bytes_[size_ - 1] != '/') return false;
+    skipSlashes();
+    return true;
+  }
+
+  // Takes the next name into `name`, and the slashes after it. False where the name is too long
+  // to be one.
+  bool takeName(EntryName& name) {
+    size_t length = 0;
+    while (size_ > 0 && bytes_[size_ - 1] != '/') {
+      if (length + 1 == sizeof name) return false;
+      name[length++] = bytes_[--size_];
+    }
+    name[length] = '\0';
+    hadSlash_ = size_ > 0;
+    skipSlashes();
+    return length > 0;
+  }
+
+  // Whether a slash followed the last name taken, so that it must be a folder.
+  bool hadSlash() const { return hadSlash_; }
+
+  // Puts the text of the link `name` in `folder` ahead of what is left. False, with nothing
+  // changed, where the text is empty, too long or cannot be read, or memory is short.
+  [[nodiscard]] bool putLinkAhead(int folder, const char* name) {
+    const size_t gap = empty() ? 0 : 1;  // the slash between the text and the rest
+    ssize_t length = -1;
+    // A text that fills the room that it was given may have been cut: it is read again with room
+    // for any text.
+    for (bool grown = false;; grown = true) {
+      const size_t room = capacity_ - size_ > gap ? capacity_ - size_ - gap : 0;
+      length = room > 0 ? readlinkat(folder, name, bytes_ + size_ + gap, room) : 0;
+      if (length < 0 || static_cast<size_t>(length) < room) break;
+      if (grown || !grow(size_ + gap + PATH_MAX)) return false;
+    }
+    if (length <= 0) return false;
+    char* text = bytes_ + size_ + gap;
+    if (gap != 0) bytes_[size_] = '/';
+    std::reverse(text, text + length);
+    size_ += gap + static_cast<size_t>(length);
+    return true;
+  }
+
+ private:
+  void skipSlashes() {
+    while (size_ > 0 && bytes_[size_ - 1] == '/') --size_;
+  }
+
+  bool grow(size_t size) {
+    if (size <= capacity_) return true;
+    const size_t capacity = std::max(size, 2 * capacity_);
+    auto* grown = static_cast<char*>(std::malloc(capacity));
+    if (grown == nullptr) return false;
+    std::memcpy(grown, bytes_, size_);
+    if (bytes_ != nearby_) std::free(bytes_);
+    bytes_ = grown;
+    capacity_ = capacity;
+    return true;
+  }
+
+  char nearby_[PATH_MAX];
+  char* bytes_ = nearby_;
+  size_t size_ = 0;
+  size_t capacity_ = sizeof nearby_;
+  bool hadSlash_ = false;
+};
+
+// How a path goes on at a link that it meets.
+enum class Link : uint8_t { ByText, ByKernel, Refused };
+
+// Looks at the link `name` in `folder`, whose status is `link`, as one more of those that a path
+// follows, and puts its text ahead of the rest of the path where the path goes on there.
+Link followLink(int folder, const char* name, const struct stat& link, int& followed,
+                PathAhead& ahead) {
+  if (++followed > kLinkHops) return Link::Refused;
+  if (inProc(folder)) return Link::ByKernel;
+  if (guardedFrom(folder, link)) return Link::Refused;
+  return ahead.putLinkAhead(folder, name) ? Link::ByText : Link::Refused;
+}
+
+// Moves `folder` into the folder `name` that it holds, and true. A link there is followed by its
+// text, held to the guards of shared folders like any other, unless the kernel must follow it:
+// `folder` then stays, and the text goes ahead of the path. False where `name` leads to no folder.
+bool enterFolder(int& folder, const char* name, int& followed, PathAhead& ahead) {
+  int next = openat(folder, name, kFolderFlags | O_NOFOLLOW);
+  if (next < 0) {
+    if (errno != ENOTDIR && errno != ELOOP) return false;
+    struct stat entry {};
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
+      return false;
+    }
+    switch (followLink(folder, name, entry, followed, ahead)) {
+      case Link::ByText:
+        return true;
+      case Link::ByKernel:
+        next = openat(folder, name, kFolderFlags);
+        break;
+      case Link::Refused:
+        return false;
+    }
+    if (next < 0) return false;
+  }
+  close(folder);
+  folder = next;
+  return true;
+}
+
+// Whether `name` in `folder` has something mounted on it, such as a file bound over its name: no
+// rename can take its place, though writing into it can.
+bool isMountedOn(int folder, const char* name) {
+  struct statx facts {};
+  return syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &facts) == 0 &&
+         (facts.stx_attributes_mask & facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// What a save may do with the existing `entry`, `name` in `folder`, which is no link.
+Target kindOf(int folder, const char* name, const struct stat& entry) {
+  if (guardedFrom(folder, entry)) return Target::Unreachable;
+  if (!S_ISREG(entry.st_mode) || isMountedOn(folder, name)) return Target::InPlaceOnly;
+  return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
+}
+
+}  // namespace
+
+Target findTarget(const char* path, int& folder, EntryName& name, struct stat& found) {
+  PathAhead ahead(path);
+  folder = openat(AT_FDCWD, ahead.takeRoot() ? "/" : ".", kFolderFlags);
+  int followed = 0;
+  while (folder >= 0) {
+    if (ahead.takeRoot()) {
+      close(folder);
+      folder = openat(AT_FDCWD, "/", kFolderFlags);
+      if (folder < 0) break;
+    }
+    if (!ahead.takeName(name)) break;
+    if (!ahead.empty()) {
+      if (!enterFolder(folder, name, followed, ahead)) break;
+      continue;
+    }
+    if (ahead.hadSlash()) break;  // a folder's name, where a file's must end the path
+    struct stat entry {};
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? Target::Missing : Target::Unreachable;
+    }
+    if (!S_ISLNK(entry.st_mode)) {
+      found = entry;
+      return kindOf(folder, name, entry);
+    }
+    switch (followLink(folder, name, entry, followed, ahead)) {
+      case Link::ByText:
+        break;  // a relative link counts from the folder that holds it
+      case Link::ByKernel:
+        return fstatat(folder, name, &found, 0) == 0 ? Target::Reached : Target::Unreachable;
+      case Link::Refused:
+        return Target::Unreachable;
+    }
+  }
+  return Target::Unreachable;
+}
+
+}  // namespace nalvo
