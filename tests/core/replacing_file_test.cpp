@@ -133,23 +133,30 @@ TEST(ReplacingFile, ReplacesWholeOrNotAtAll) {
 
 // A file made to replace another is its owner's alone from the moment it is made, whatever a new
 // file would get: no one else may read the new contents of a private file before they take its
-// mode.
+// mode. So it is where the file system has no unnamed files, and the new contents go into a
+// hidden file that anyone may look for from the start.
 TEST(ReplacingFile, KeepsTheNewContentsOfAPrivateFileFromOthers) {
-  const TempFolder folder;
-  const std::string path = folder.path("private.jpg");
-  writeFile(path, kOld);
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  made.clear();
-  const mode_t usual = umask(0);
-  afterNextExclusiveCreation = recordMade;
-  const bool saved = save(path, true);
-  umask(usual);
-  afterNextExclusiveCreation = nullptr;
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(made.size(), 1) << "the save made no new file";
-  EXPECT_EQ(made[0].mode & 077, 0) << std::oct << made[0].mode;
-  EXPECT_EQ(statusOf(path).st_mode & 07777, 0600);
-  EXPECT_EQ(readFile(path), kNew);
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "with unnamed files" : "without unnamed files");
+    const TempFolder folder;
+    const std::string path = folder.path("private.jpg");
+    writeFile(path, kOld);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    made.clear();
+    const mode_t usual = umask(0);
+    if (!unnamedFiles) nextExclusiveCreationFails = EOPNOTSUPP;
+    afterNextExclusiveCreation = recordMade;
+    const bool saved = save(path, true);
+    umask(usual);
+    afterNextExclusiveCreation = nullptr;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(nextExclusiveCreationFails, 0);
+    ASSERT_EQ(made.size(), 1) << "the save made no new file";
+    EXPECT_EQ(made[0].mode & 077, 0) << std::oct << made[0].mode;
+    EXPECT_EQ(statusOf(path).st_mode & 07777, 0600);
+    EXPECT_EQ(readFile(path), kNew);
+    EXPECT_THAT(folder.names(), ElementsAre("private.jpg"));
+  }
 }
 
 TEST(ReplacingFile, ReplacesWhatALinkPointsTo) {
@@ -635,24 +642,31 @@ const NewFileFailure kLaterFailures[] = {
 
 // Only a folder that refuses new files leaves writing in place; any other failure to make, open,
 // sync or close the new file, or to look at the target, fails the save and leaves the path as it
-// was.
+// was, the hidden file that stands in for an unnamed one gone too.
 TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
   for (const std::span<const NewFileFailure> failures :
        {std::span<const NewFileFailure>(kNewFileFailures),
         std::span<const NewFileFailure>(kLaterFailures)}) {
     for (const NewFileFailure& failure : failures) {
       for (const bool exists : {false, true}) {
-        SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new"));
-        const TempFolder folder;
-        const std::string path = folder.path("a.jpg");
-        if (exists) writeFile(path, kOld);
-        const std::vector<int> descriptors = openDescriptors();
-        failure.armed = failure.error;
-        EXPECT_FALSE(save(path, true));
-        EXPECT_EQ(failure.armed, 0);
-        EXPECT_EQ(openDescriptors(), descriptors);
-        EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
-        EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
+        for (const bool unnamedFiles : {true, false}) {
+          // The file system's lack of unnamed files takes the first failure to make a file.
+          if (!unnamedFiles && &failure.armed == &nextExclusiveCreationFails) continue;
+          SCOPED_TRACE(testing::Message() << failure.label << (exists ? ", over a file" : ", new")
+                                          << (unnamedFiles ? "" : ", without unnamed files"));
+          const TempFolder folder;
+          const std::string path = folder.path("a.jpg");
+          if (exists) writeFile(path, kOld);
+          const std::vector<int> descriptors = openDescriptors();
+          if (!unnamedFiles) nextExclusiveCreationFails = EOPNOTSUPP;
+          failure.armed = failure.error;
+          EXPECT_FALSE(save(path, true));
+          nextExclusiveCreationFails = 0;
+          EXPECT_EQ(failure.armed, 0);
+          EXPECT_EQ(openDescriptors(), descriptors);
+          EXPECT_EQ(contentsOf(path), exists ? std::optional(kOld) : std::nullopt);
+          EXPECT_EQ(folder.names().size(), exists ? 1 : 0);
+        }
       }
     }
   }
@@ -671,6 +685,54 @@ TEST(ReplacingFile, FailsWhereItCannotMakeItsNewFile) {
   nextExclusiveCreationFails = EACCES;
   EXPECT_FALSE(save(path, true));
   EXPECT_THAT(folder.names(), testing::IsEmpty());
+}
+
+// Fills the file system that holds `folder` with a file there, until it takes no more bytes.
+bool fillUp(const TempFolder& folder) {
+  const int filler = ::open(folder.path("filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const Bytes block(4096, 'f');
+  ssize_t written = 0;
+  while (filler >= 0 && (written = write(filler, block.data(), block.size())) > 0) {
+  }
+  const bool full = written < 0 && errno == ENOSPC;
+  if (filler >= 0) close(filler);
+  return full;
+}
+
+// A disk that fills up takes no more of the new contents, and the save then fails, with or without
+// unnamed files, and leaves the path as it was: nothing is left beside it, and nothing held.
+TEST(ReplacingFile, FailsAndLeavesThePathAsItWasWhereTheDiskIsFull) {
+  for (const bool unnamedFiles : {true, false}) {
+    for (const bool exists : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (exists ? "over a file" : "new")
+                                      << (unnamedFiles ? "" : ", without unnamed files"));
+      const TempFolder folder;
+      const int result = exitCodeOf([&] {
+        // A small file system of the child's own, which ends with it.
+        if (!mountsOfItsOwn() ||
+            mount("none", folder.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+          return 2;
+        }
+        const std::string path = folder.path("a.jpg");
+        if (exists) writeFile(path, kOld);
+        if (!fillUp(folder)) return 3;
+        const std::vector<std::string> names = folder.names();
+        const std::vector<int> descriptors = openDescriptors();
+        if (!unnamedFiles) nextExclusiveCreationFails = EOPNOTSUPP;
+        ReplacingFile file;
+        if (!file.open(path.c_str())) return 4;
+        const bool written = std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
+        if (file.keep(written)) return 1;
+        const bool asItWas = contentsOf(path) == (exists ? std::optional(kOld) : std::nullopt) &&
+                             folder.names() == names;
+        return asItWas && nextExclusiveCreationFails == 0 && openDescriptors() == descriptors ? 0
+                                                                                              : 5;
+      });
+      if (result == 2) GTEST_SKIP() << "this process cannot mount a file system";
+      EXPECT_EQ(result, 0);
+      EXPECT_THAT(folder.names(), testing::IsEmpty());
+    }
+  }
 }
 
 // A way for a save to end. `make` readies its target in `folder`, adds to `held` what the case
@@ -702,6 +764,10 @@ std::string twoNames(const TempFolder& folder, std::vector<int>& /*held*/) {
 
 std::string nullDevice(const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
   return "/dev/null";
+}
+
+std::string fullDevice(const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
+  return "/dev/full";
 }
 
 // Names that take up room in the walk, which skips the slashes after a name at once.
@@ -751,11 +817,9 @@ const Ending kEndings[] = {
      false},
     {"a device whose stream cannot be had", nullDevice, false, true,
      ReplacingFile::InPlace::Allowed, true},
-    {"a device that takes no bytes",
-     [](const TempFolder& /*folder*/, std::vector<int>& /*held*/) {
-       return std::string("/dev/full");
-     },
-     true, true, ReplacingFile::InPlace::Allowed, false, false},
+    {"a device that takes no bytes", fullDevice, true, true, ReplacingFile::InPlace::Allowed, false,
+     false},
+    {"a device that takes no bytes, dropped", fullDevice, true, false},
     {"a memory file whose seal forbids emptying it",
      [](const TempFolder& /*folder*/, std::vector<int>& held) {
        held.push_back(memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
@@ -1459,10 +1523,11 @@ TEST(ReplacingFile, SavesPastNamesPlantedBesideTheTarget) {
 // cannot be, as in an append-only folder, the target is written as fopen would write it.
 
 // A default ACL that gives a new file rw for its owner, r for user 1001, rw for its group and
-// nothing for others, as the kernel stores it.
-Bytes defaultAcl() {
+// `others` for others (4 read, 2 write), as the kernel stores it.
+Bytes defaultAcl(uint16_t others) {
+  // The owner, the user, the group, the mask and others.
   const std::pair<uint16_t, uint16_t> entries[] = {
-      {0x01, 6}, {0x02, 4}, {0x04, 6}, {0x10, 6}, {0x20, 0},  // owner, user, group, mask, other
+      {0x01, 6}, {0x02, 4}, {0x04, 6}, {0x10, 6}, {0x20, others},
   };
   Bytes acl = {2, 0, 0, 0};
   for (const auto& [tag, permissions] : entries) {
@@ -1484,19 +1549,23 @@ Bytes accessAcl(const std::string& path) {
 }
 
 // A new file gets what creating it directly gives on each file system: its mode less the umask, or
-// what the folder's default ACL allows. So it does where the kernel leaves an unnamed file its
-// whole mode, as older kernels do on file systems without ACLs.
+// what the folder's default ACL allows, which may be all that the umask would take away. So it does
+// where the kernel leaves an unnamed file its whole mode, as older kernels do on file systems
+// without ACLs. Whatever the mode, the new file has no name in the folder until it is whole, so
+// that a save killed meanwhile leaves nothing.
 TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
   struct ModeCase {
     const char* label;
     mode_t umask;
     bool defaultAcl;
     bool noUmaskTaken;
+    uint16_t aclOthers = 0;  // what the default ACL gives others
   };
   const ModeCase cases[] = {
       {"umask 027", 027, false, false},
       {"umask 0", 0, false, false},
       {"a default ACL", 027, true, false},
+      {"a default ACL that gives all read and write", 022, true, false, 6},
       {"umask 027, where the kernel takes none", 027, false, true},
       {"umask 0, where the kernel takes none", 0, false, true},
   };
@@ -1506,7 +1575,7 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
     for (const ModeCase& mode : cases) {
       SCOPED_TRACE(testing::Message() << kind.name << ", " << mode.label);
       const TempFolder folder(parent);
-      const Bytes acl = defaultAcl();
+      const Bytes acl = defaultAcl(mode.aclOthers);
       if (mode.defaultAcl && setxattr(folder.path().c_str(), "system.posix_acl_default", acl.data(),
                                       acl.size(), 0) != 0) {
         std::cout << "Skipped " << mode.label << " on " << kind.name << ": it has no ACLs\n";
@@ -1514,13 +1583,19 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
       }
       const mode_t usual = umask(mode.umask);
       unnamedFilesTakeNoUmask = mode.noUmaskTaken;
-      const bool saved = save(folder.path("saved.jpg"), true);
+      ReplacingFile file;
+      bool saved = file.open(folder.path("saved.jpg").c_str()) &&
+                   std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
+      const std::vector<std::string> whileWritten = folder.names();
+      saved = file.keep(saved) && saved;
       unnamedFilesTakeNoUmask = false;
       const int made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
       umask(usual);
       ASSERT_TRUE(saved);
       ASSERT_GE(made, 0);
       close(made);
+      EXPECT_THAT(whileWritten, testing::IsEmpty());
+      EXPECT_EQ(readFile(folder.path("saved.jpg")), kNew);
       EXPECT_EQ(statusOf(folder.path("saved.jpg")).st_mode,
                 statusOf(folder.path("made.jpg")).st_mode);
       EXPECT_EQ(accessAcl(folder.path("saved.jpg")), accessAcl(folder.path("made.jpg")));
@@ -1688,10 +1763,15 @@ TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
   munmap(shared, sizeof(SaveProgress));
 }
 
+// Puts at `name` in `folder` a link to the file beside the target, as another who may write the
+// folder could just before the save makes the name.
+void plantLinkBeside(int folder, const char* name) { symlinkat("beside.jpg", folder, name); }
+
 // In an append-only folder, where names can be made but none renamed over another or removed, an
 // old file is written in place, with every check of a save in place, and a new name is given to
-// the whole new file, or made directly where the file system has no unnamed files. Nothing else
-// is left there.
+// the whole new file, or made directly where the file system has no unnamed files. That name is
+// made new or not at all: a link put there first is not written through. Nothing else is left
+// there, the file beside the target keeps its bytes, and the save holds nothing once it has ended.
 TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
   struct AppendOnlyCase {
     const char* label;
@@ -1700,7 +1780,9 @@ TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
     int unnamedFails;  // the error with which the open of an unnamed file fails, or 0
     bool whole;
     bool saved;
-    std::optional<Bytes> after;
+    std::optional<Bytes> after;  // what the path leads to then
+    int streamFails = 0;         // the error with which the new file's stream fails, or 0
+    EntryHook plant = nullptr;   // what is put at the new name just before the save makes it
   };
   using enum ReplacingFile::InPlace;
   const AppendOnlyCase cases[] = {
@@ -1712,6 +1794,12 @@ TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
       {"to a new name, without unnamed files", false, Allowed, EOPNOTSUPP, true, true, kNew},
       {"to a new name, without unnamed files, refusing to write in place", false, Refused,
        EOPNOTSUPP, true, false, std::nullopt},
+      // As where the target is written in place, a failure leaves what was made: here an empty
+      // file, which the folder lets nobody remove.
+      {"to a new name, without unnamed files, with no memory for its stream", false, Allowed,
+       EOPNOTSUPP, true, false, Bytes{}, ENOMEM},
+      {"to a new name, without unnamed files, where a link is put first", false, Allowed,
+       EOPNOTSUPP, true, false, kLongOld, 0, plantLinkBeside},
   };
   for (const FileSystemKind& kind : kSavingFileSystems) {
     const std::string parent = folderOn(kind);
@@ -1721,20 +1809,35 @@ TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
       const TempFolder folder(parent);
       const std::string path = folder.path("a.jpg");
       if (test.exists) writeFile(path, kLongOld);
+      writeFile(folder.path("beside.jpg"), kLongOld);
       const ino_t before = test.exists ? statusOf(path).st_ino : 0;
       const AppendOnlyFolder appendOnly(folder.path());
       if (!appendOnly.isSet()) {
         std::cout << "Skipped append-only folders on " << kind.name << ": they cannot be made\n";
         break;
       }
+      const std::vector<int> descriptors = openDescriptors();
       nextExclusiveCreationFails = test.unnamedFails;
+      nextStreamFails = test.streamFails;
+      beforeNextCreatingOpen = test.plant;
       EXPECT_EQ(save(path, test.whole, test.inPlace), test.saved);
+      EXPECT_EQ(nextExclusiveCreationFails, 0);
+      EXPECT_EQ(nextStreamFails, 0);
+      EXPECT_EQ(beforeNextCreatingOpen.load(), nullptr) << "the save made no name to put a link at";
       nextExclusiveCreationFails = 0;
+      nextStreamFails = 0;
+      beforeNextCreatingOpen = nullptr;
+      EXPECT_EQ(openDescriptors(), descriptors);
       EXPECT_EQ(contentsOf(path), test.after);
-      EXPECT_EQ(folder.names(),
-                test.after ? std::vector<std::string>{"a.jpg"} : std::vector<std::string>{});
+      EXPECT_EQ(readFile(folder.path("beside.jpg")), kLongOld);
+      std::vector<std::string> names = {"beside.jpg"};
+      if (test.after) names.insert(names.begin(), "a.jpg");
+      EXPECT_EQ(folder.names(), names);
       if (test.exists) {
         EXPECT_EQ(statusOf(path).st_ino, before);
+      }
+      if (test.plant != nullptr) {
+        EXPECT_TRUE(S_ISLNK(statusOf(path).st_mode));
       }
     }
   }

@@ -17,6 +17,7 @@ using nalvo::test::afterEachSync;
 using nalvo::test::afterNextExclusiveCreation;
 using nalvo::test::afterNextRename;
 using nalvo::test::afterNextWritingOpen;
+using nalvo::test::beforeNextCreatingOpen;
 using nalvo::test::beforeNextFolderOpen;
 using nalvo::test::beforeNextWritingOpen;
 using nalvo::test::EntryHook;
@@ -60,6 +61,9 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
   const bool writing = (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 && !unnamed;
   if (writing) {
     if (const WritingOpenHook hook = beforeNextWritingOpen.exchange(nullptr)) hook(folder, name);
+  }
+  if ((flags & O_CREAT) != 0) {
+    if (const EntryHook hook = beforeNextCreatingOpen.exchange(nullptr)) hook(folder, name);
   }
   const int opened = __real_openat(folder, name, flags, mode);
   if (unnamed && opened >= 0 && unnamedFilesTakeNoUmask.load()) fchmod(opened, mode);

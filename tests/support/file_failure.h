@@ -42,6 +42,10 @@ inline std::atomic<WritingOpenHook> afterNextWritingOpen{nullptr};
 // begins with one: what the hook changes then is what the save looks at.
 inline std::atomic<EntryHook> beforeNextFolderOpen{nullptr};
 
+// The same, just before the library's next openat that may make a file by its name (O_CREAT), with
+// the folder and the name that it makes: what the hook puts there is what the open meets.
+inline std::atomic<EntryHook> beforeNextCreatingOpen{nullptr};
+
 // Called once, just after the next open that made a file exclusively, or the next link that gave
 // a file a new name, with its folder and name: the file as anyone else could see it then.
 inline std::atomic<EntryHook> afterNextExclusiveCreation{nullptr};

@@ -161,14 +161,18 @@ TEST(EncodeDrivers, ANullBlockHasNoCapacity) {
   }
 }
 
+// The failed encode holds nothing of its file once it has returned.
 TEST(EncodeDrivers, AFullOrMissingDiskFailsTheEncode) {
   // A small stream meets the full disk only when its file is closed.
   for (const int32_t width : {1, 200}) {
     for (const auto entry : kFileEntries) {
       for (const char* path : {"/dev/full", "/no/such/folder/a.jpg"}) {
+        SCOPED_TRACE(testing::Message() << path << ", " << width << " wide");
         RawPicture picture(NALVO_COLOR_GRAY, width, 512);
+        const std::vector<int> descriptors = openDescriptors();
         EXPECT_FALSE(entry(&picture, path, 50));
         EXPECT_EQ(picture.error, NALVO_ENCODE_FILE_FAILED);
+        EXPECT_EQ(openDescriptors(), descriptors);
       }
     }
   }
