@@ -67,6 +67,16 @@ void nalvo::cancelJob(DecInfo& job) {
   }
 }
 
+bool nalvo::cancelRequested(const DecInfo& job) {
+  return isCancelled(job) || (job.family.parent && cancelRequested(*job.family.parent));
+}
+
+void nalvo::forgetEarlierCancel(DecInfo& job) {
+  if (!hasOption(job, NALVO_OPTION_KEEP_STATE) && job.family.parent == nullptr) {
+    storeRelaxed(job.cancelState, 0U);
+  }
+}
+
 void nalvo::stopJobForGood(DecInfo& job) {
   storeRelaxed(job.ending, 1U);
   cancelJob(job);

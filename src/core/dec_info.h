@@ -56,6 +56,15 @@ inline bool isCancelled(const DecInfo& job) {
   return loadRelaxed(job.cancelState) != 0 || loadRelaxed(job.ending) != 0;
 }
 
+// Whether a decode of the job should stop: rows, and the searches before them, ask this. A caller
+// may cancel just the parent, and a child without a slot is not reached, so this asks the
+// ancestors too.
+bool cancelRequested(const DecInfo& job);
+
+// A decode that starts drops a cancel left by an earlier decode of the job. A job that keeps state
+// between decodes, and a child, which is made for one decode, keep theirs.
+void forgetEarlierCancel(DecInfo& job);
+
 // A job may keep a JPEG decoder, whose type is known only above this folder. Whoever stores one
 // stores the function that releases it too.
 inline void releaseKeptDecoder(DecInfo& job) {

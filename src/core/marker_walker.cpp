@@ -13,8 +13,8 @@ bool failAt(const char* function, int site) {
   return false;
 }
 
-bool consumeThroughPrefix(StreamReader& reader) {
-  while (reader.fill(1)) {
+bool consumeThroughPrefix(StreamReader& reader, WalkStop& stop) {
+  while (!stop.requested(reader) && reader.fill(1)) {
     const auto* prefix =
         static_cast<const uint8_t*>(std::memchr(reader.data(), kMarkerPrefix, reader.left));
     reader.take(prefix ? static_cast<int32_t>(prefix - reader.data()) + 1 : reader.left);
@@ -25,22 +25,29 @@ bool consumeThroughPrefix(StreamReader& reader) {
 
 }  // namespace
 
-bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log) {
-  if (!consumeThroughPrefix(reader)) return failAt(log.function, log.beforePrefix);
-  while (reader.fill(1)) {
+bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log, WalkStop* stop) {
+  WalkStop never;
+  WalkStop& asked = stop ? *stop : never;
+  if (!consumeThroughPrefix(reader, asked)) {
+    if (!asked.requested(reader)) failAt(log.function, log.beforePrefix);
+    return false;
+  }
+  // A source of nothing but fill bytes is as endless as one without a prefix.
+  while (!asked.requested(reader) && reader.fill(1)) {
     const uint8_t code = reader.takeByte();
     if (code == kMarkerPrefix) continue;
     marker = static_cast<Marker>(code);
     return true;
   }
-  return failAt(log.function, log.afterPrefix);
+  if (!asked.requested(reader)) failAt(log.function, log.afterPrefix);
+  return false;
 }
 
-bool findStartOfImage(StreamReader& reader) {
+bool findStartOfImage(StreamReader& reader, const DecInfo* job) {
   const auto untilStart = [](Marker marker) {
     return marker == Marker::Soi ? WalkStep::Done : WalkStep::Next;
   };
-  return walkMarkers(reader, {}, untilStart) == Status::Ok;
+  return walkMarkers(reader, {}, untilStart, job) == Status::Ok;
 }
 
 bool readSegmentSize(StreamReader& reader, uint32_t& size, const SkipLog& log) {

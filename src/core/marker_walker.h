@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/dec_info.h"
 #include "core/status.h"
 #include "core/stream_reader.h"
 
@@ -67,11 +68,36 @@ struct SkipLog {
   int truncated = 0;
 };
 
-// Consumes everything up to and including the first FF D8.
-[[nodiscard]] bool findStartOfImage(StreamReader& reader);
+// A source that holds no picture (a video under a photo's name, a device that never ends) keeps a
+// walk reading for as long as it goes on, so a walk that serves a job stops once that job is
+// cancelled or ended, as its rows would. It asks whenever the reader has moved a window further,
+// never for each byte, so a header that fits in one window is never asked about at all. Without a
+// job only the end of the data stops the walk.
+class WalkStop {
+ public:
+  WalkStop() = default;
+  WalkStop(const DecInfo* job, const StreamReader& reader) : job_(job), lookedAt_(reader.total) {}
 
-// Consumes stray bytes, fill bytes and the next marker. Any code counts, a stuffed zero too.
-[[nodiscard]] bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log = {});
+  // True from the look that found the job cancelled on.
+  [[nodiscard]] bool requested(const StreamReader& reader) {
+    if (stopped_ || !job_ || reader.total - lookedAt_ < uint32_t{kWindowSize}) return stopped_;
+    lookedAt_ = reader.total;
+    return stopped_ = cancelRequested(*job_);
+  }
+
+ private:
+  const DecInfo* job_ = nullptr;
+  uint32_t lookedAt_ = 0;  // the reader's total when it last looked; the wrap of either is harmless
+  bool stopped_ = false;
+};
+
+// Consumes everything up to and including the first FF D8.
+[[nodiscard]] bool findStartOfImage(StreamReader& reader, const DecInfo* job = nullptr);
+
+// Consumes stray bytes, fill bytes and the next marker. Any code counts, a stuffed zero too. A walk
+// that `stop` ends logs no end of the data.
+[[nodiscard]] bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log = {},
+                              WalkStop* stop = nullptr);
 
 // Consumes a length field and gives the size of the data behind it.
 [[nodiscard]] bool readSegmentSize(StreamReader& reader, uint32_t& size, const SkipLog& log = {});
@@ -79,11 +105,14 @@ struct SkipLog {
 // Consumes a segment, from its length field on.
 [[nodiscard]] bool skipSegment(StreamReader& reader, const SkipLog& log = {});
 
-// Calls `handle(marker)`, with the reader just behind the marker, until it is done or fails.
+// Calls `handle(marker)`, with the reader just behind the marker, until it is done or fails, or
+// until `job` is cancelled or ended.
 template <typename Handler>
-Status walkMarkers(StreamReader& reader, const WalkLog& log, Handler&& handle) {
+Status walkMarkers(StreamReader& reader, const WalkLog& log, Handler&& handle,
+                   const DecInfo* job = nullptr) {
+  WalkStop stop(job, reader);
   Marker marker{};
-  while (readMarker(reader, marker, log)) {
+  while (readMarker(reader, marker, log, &stop)) {
     const WalkStep step = handle(marker);
     if (step != WalkStep::Next) return step == WalkStep::Done ? Status::Ok : Status::Error;
   }

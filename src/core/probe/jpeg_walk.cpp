@@ -68,9 +68,9 @@ WalkStep skipIfSegment(StreamReader& reader, Marker marker) {
   return nextIf(!(isTableMarker(marker) || isAncillaryMarker(marker)) || skipSegment(reader));
 }
 
-Status walkToFirstScan(StreamReader& reader, ImageInfo& found) {
-  if (!findStartOfImage(reader)) return Status::Error;
-  return walkMarkers(reader, {}, [&](Marker marker) {
+Status walkToFirstScan(StreamReader& reader, ImageInfo& found, const DecInfo* job) {
+  if (!findStartOfImage(reader, job)) return Status::Error;
+  const auto readHeader = [&](Marker marker) {
     switch (marker) {
       case Marker::Sof0:
       case Marker::Sof1:
@@ -86,30 +86,34 @@ Status walkToFirstScan(StreamReader& reader, ImageInfo& found) {
       default:
         return skipIfSegment(reader, marker);
     }
-  });
+  };
+  return walkMarkers(reader, {}, readHeader, job);
 }
 
-Status walkToEnd(StreamReader& reader, ImageInfo& found) {
-  if (!findStartOfImage(reader)) return Status::Error;
-  return walkMarkers(reader, {}, [&](Marker marker) {
+Status walkToEnd(StreamReader& reader, ImageInfo& found, const DecInfo* job) {
+  if (!findStartOfImage(reader, job)) return Status::Error;
+  const auto readFrames = [&](Marker marker) {
     if (marker == Marker::Eoi) return WalkStep::Done;
     return isFrameMarker(marker) ? nextIf(readFrameSize(reader, marker, found))
                                  : skipIfSegment(reader, marker);
-  });
+  };
+  return walkMarkers(reader, {}, readFrames, job);
 }
 
 struct SourceWalk {
-  Status (*walk)(StreamReader&, ImageInfo&);
+  Status (*walk)(StreamReader&, ImageInfo&, const DecInfo* job);
   const char* function;
   int noWindowSite, seekSite, walkSite;
 };
 
 // Returns the source offset at which the walk ended, or 0 on failure.
-uint32_t walkSource(const SourceWalk& kind, IOHandle& io, ImageInfo& found) {
+uint32_t walkSource(const SourceWalk& kind, IOHandle& io, ImageInfo& found,
+                    const DecInfo* job = nullptr) {
   ScopedReader reader;
   if (!reader.open(io)) return kJpegLog.fail(0, kind.function, kind.noWindowSite);
   if (!reader.seek(found.startOffset)) return kJpegLog.fail(0, kind.function, kind.seekSite);
-  if (kind.walk(reader, found) != Status::Ok) return kJpegLog.fail(0, kind.function, kind.walkSite);
+  if (kind.walk(reader, found, job) != Status::Ok)
+    return kJpegLog.fail(0, kind.function, kind.walkSite);
   return static_cast<uint32_t>(reader.position());
 }
 
@@ -125,22 +129,26 @@ ImageInfo inputsOf(const ImageInfo& info) {
 }  // namespace
 
 Status DRUVJ_SimpleParser(StreamReader* reader, int32_t mode, ImageInfo* found) {
-  return reader && found && isWalkMode(mode) ? walkToFirstScan(*reader, *found) : Status::Error;
+  return reader && found && isWalkMode(mode) ? walkToFirstScan(*reader, *found, nullptr)
+                                             : Status::Error;
 }
 
 uint32_t DRUVJ_EOIParser(StreamReader* reader, int32_t mode, ImageInfo* found) {
   const bool reachedEnd =
-      reader && found && isWalkMode(mode) && walkToEnd(*reader, *found) == Status::Ok;
+      reader && found && isWalkMode(mode) && walkToEnd(*reader, *found, nullptr) == Status::Ok;
   return reachedEnd ? static_cast<uint32_t>(reader->position())
                     : static_cast<uint32_t>(Status::Error);
 }
 
-NALVO_EXPORT int DRUVJ_GetHInfo(IOHandle* io, ImageInfo* info) {
-  if (!io || !info) return 0;
-  ImageInfo found = inputsOf(*info);
-  if (walkSource({walkToFirstScan, "DRUVJ_GetHInfo", 453, 459, 466}, *io, found) == 0) return 0;
-  *info = found;
+int readJpegHeader(IOHandle& io, ImageInfo& info, const DecInfo* job) {
+  ImageInfo found = inputsOf(info);
+  if (walkSource({walkToFirstScan, "DRUVJ_GetHInfo", 453, 459, 466}, io, found, job) == 0) return 0;
+  info = found;
   return 1;
+}
+
+NALVO_EXPORT int DRUVJ_GetHInfo(IOHandle* io, ImageInfo* info) {
+  return io && info ? readJpegHeader(*io, *info, nullptr) : 0;
 }
 
 NALVO_EXPORT uint32_t DRUVJ_GetEOIOffset(IOHandle* io, ImageInfo* info) {

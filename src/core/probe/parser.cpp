@@ -39,9 +39,9 @@ void summariseHeader(const ImageInfo& info, DecHeader& header) {
   header.componentCount = info.componentCount;
 }
 
-int parseJpeg(DecInfo* job, ImageInfo* info, int (*readHeader)(IOHandle*, ImageInfo*)) {
+int parseJpeg(DecInfo* job, ImageInfo* info, int (*readHeader)(DecInfo&, ImageInfo&)) {
   if (!beginProbe(job, info)) return 0;
-  if (!readHeader(job->io, info)) return failWith(ErrorCode::BadData, 0);
+  if (!readHeader(*job, *info)) return failWith(ErrorCode::BadData, 0);
   job->imageWidth = info->width;
   job->imageHeight = info->height;
   info->valid = 1;
@@ -74,11 +74,21 @@ int NALVODRUV_GetImageType(DecInfo* job) {
 }
 
 int NALVODRUV_JpgParser(DecInfo* job, ImageInfo* info) {
-  return parseJpeg(job, info, DRUVJ_GetHInfo);
+  return parseJpeg(job, info, [](DecInfo& probed, ImageInfo& found) {
+    return DRUVJ_GetHInfo(probed.io, &found);
+  });
+}
+
+int nalvo::probeJpegForDecode(DecInfo& job, ImageInfo& info) {
+  return parseJpeg(&job, &info, [](DecInfo& probed, ImageInfo& found) {
+    return readJpegHeader(*probed.io, found, &probed);
+  });
 }
 
 int NALVODRUV_ThumbnailParser(DecInfo* job, ImageInfo* info) {
-  return parseJpeg(job, info, DRUVJ_GetThumbInfo);
+  return parseJpeg(job, info, [](DecInfo& probed, ImageInfo& found) {
+    return DRUVJ_GetThumbInfo(probed.io, &found);
+  });
 }
 
 int NALVODRUV_SimpleParserGIF(DecInfo* job, ImageInfo* info, int32_t minimumDelay) {

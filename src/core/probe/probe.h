@@ -38,6 +38,13 @@ constexpr bool isWalkMode(int32_t mode) {
 // Reads a JPEG's markers up to its first scan.
 NALVO_EXPORT Status DRUVJ_SimpleParser(StreamReader* reader, int32_t mode, ImageInfo* found);
 
+// DRUVJ_GetHInfo for a decode of `job`, whose cancel or end stops the walk. With a null job
+// only the end of the data stops it.
+int readJpegHeader(IOHandle& io, ImageInfo& info, const DecInfo* job);
+
+// NALVODRUV_JpgParser for a decode of the job: the same probe, which a cancel or an end stops.
+int probeJpegForDecode(DecInfo& job, ImageInfo& info);
+
 // The source offset just past the EOI marker, or 201 on failure. DRUVJ_GetEOIOffset can tell that
 // from a JPEG of 201 bytes.
 NALVO_EXPORT uint32_t DRUVJ_EOIParser(StreamReader* reader, int32_t mode, ImageInfo* found);

@@ -73,7 +73,9 @@ bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   if ((job.options & NALVO_OPTION_THUMBNAIL_MASK) == NALVO_OPTION_THUMBNAIL) {
     FileHeader header;
     if (!reader->seek(job.header.jpegStart)) return initFailure("seek Fail");
-    if (DRUVJ_ParseFileHeader(reader.get(), kHeaderWalkMode, &header) != Status::Ok) return false;
+    // The walk may have to search the whole source, and a cancel that comes meanwhile stops it.
+    forgetEarlierCancel(job);
+    if (parseFileHeader(*reader, header, &job) != Status::Ok) return false;
     opened = hasJpegThumbnail(job, header.thumbnail) &&
              openThumbnail(job, *reader, header, buffer, size);
   }

@@ -65,10 +65,6 @@ bool borrowRegionMap(DecInfo& child) {
   return true;
 }
 
-bool cancelRequested(const DecInfo& job) {
-  return isCancelled(job) || (job.family.parent && cancelRequested(*job.family.parent));
-}
-
 DecInfo* DRUVJ_CreateTemporaryDecInfo(DecInfo* parent, uint64_t origin, uint64_t size,
                                       uint32_t sampleSize) {
   return parent ? makeChild(*parent, unpackRegion(origin, size), sampleSize).release() : nullptr;

@@ -31,10 +31,6 @@ inline bool hasShareableSource(const DecInfo& job) {
   return kindOf(*job.io) == IOKind::Path || isMemory(*job.io);
 }
 
-// A caller may cancel just the parent, and a child without a slot is not reached, so this asks the
-// ancestors too.
-bool cancelRequested(const DecInfo& job);
-
 // The caller destroys these children, before their parent.
 NALVO_EXPORT DecInfo* DRUVJ_CreateTemporaryDecInfo(DecInfo* parent, uint64_t origin, uint64_t size,
                                                    uint32_t sampleSize);

@@ -1,5 +1,6 @@
 // The entry points of the parallel decode of a whole image, and what keeps a decode on one thread.
 #include "core/log.h"
+#include "core/probe/probe.h"
 #include "jpeg/decode/band_threads.h"
 #include "jpeg/decode/child_job.h"
 #include "jpeg/decode/decoder.h"
@@ -28,7 +29,7 @@ bool ensureProbed(DecInfo& job) {
   if (job.imageWidth != 0 && job.imageHeight != 0 && hasSummary) return true;
   if (imageTypeOf(job) != ImageType::Unknown && imageTypeOf(job) != ImageType::Jpeg) return false;
   ImageInfo info = {};
-  if (!NALVODRUV_JpgParser(&job, &info)) return false;
+  if (!probeJpegForDecode(job, info)) return false;
   job.imageType = NALVO_IMAGE_JPEG;
   return true;
 }
@@ -107,6 +108,8 @@ bool mayUseThreads(const DecInfo& job) {
 }
 
 bool decodeInParallel(DecInfo& job, void* buffer, Size size, int32_t sampleSize) {
+  // The probe may have to search the whole source, and a cancel that comes meanwhile stops it.
+  forgetEarlierCancel(job);
   if (!ensureProbed(job) || imageTypeOf(job) != ImageType::Jpeg) return false;
   if (!mayUseThreads(job)) return decodeOnOneThread(job, buffer, size);
 

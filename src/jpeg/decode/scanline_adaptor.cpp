@@ -106,5 +106,5 @@ int NALVODRUV_SkiaDecodeJPEG(DecInfo* job, void* buffer, uint32_t sampleSize) {
   const Decoder decoder = takeWaitingDecoder(*job);
   if (!decoder) return 0;
   if (sampleSize != 0 && decodeRows(*decoder, buffer, sampleSize)) return 1;
-  return cancelRequested(*job) ? NALVO_CANCELLED : 0;
+  return nalvo::cancelRequested(*job) ? NALVO_CANCELLED : 0;
 }

@@ -133,7 +133,14 @@ bool readToMarker(JpegInfo& jpeg) {
   EntropyRecord& entropy = jpeg.entropy;
   const uint8_t*& next = entropy.cursor.next;
   uint8_t marker = 0;
+  // Damaged data may hide the next marker behind the rest of a source that never ends, so a search
+  // that reads on asks after each window whether the decode is still wanted.
+  int64_t lookedAt = entropy.window.endOffset;
   while (marker == 0 && bytesAhead(jpeg) >= 2) {
+    if (entropy.window.endOffset - lookedAt >= kWindowSize) {
+      lookedAt = entropy.window.endOffset;
+      if (jpeg.job && cancelRequested(*jpeg.job)) break;
+    }
     const ptrdiff_t plain = countPlainBytes(next, entropy.window.end - next);
     if (plain == 0 && next[1] != kMarkerPrefix) {
       marker = next[1];

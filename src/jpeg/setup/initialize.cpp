@@ -113,11 +113,11 @@ JpegInfo* initializeOverMap(DecInfo& job, StreamReader* reader, OutputTarget& ta
 JpegInfo* DRUVJ_PreInitialize(DecInfo* job, StreamReader* reader) {
   JpegInfoPtr jpeg = makeDecoder(*job, reader, "DRUVJ_PreInitialize", 13137);
   if (!jpeg) return nullptr;
+  // Before the header is searched for, so that a cancel that comes during the search stops it.
+  forgetEarlierCancel(*job);
   if (DRUVJ_ParseHeader(jpeg.get()) != Status::Ok) {
     return kJpegLog.fail(nullptr, "DRUVJ_PreInitialize", 13192);
   }
-  // A child is made for this one decode, so a cancel that it holds is never an old one.
-  if (!jpeg->keepState && job->family.parent == nullptr) storeRelaxed(job->cancelState, 0U);
   return jpeg.release();
 }
 

@@ -102,7 +102,7 @@ bool chooseColorSpace(JpegInfo& jpeg) {
 int findHeaderFault(JpegInfo& jpeg) {
   if (!jpeg.reader || !jpeg.job) return 19852;
   jpeg.markers = {};
-  if (kindOf(*jpeg.reader->io) != IOKind::OwnedMemory && findStartOfImage(*jpeg.reader)) {
+  if (kindOf(*jpeg.reader->io) != IOKind::OwnedMemory && findStartOfImage(*jpeg.reader, jpeg.job)) {
     jpeg.job->imageType = NALVO_IMAGE_JPEG;
   }
   // A second decoder passes over the first scan, and any data end that it meets lies after it.
@@ -125,11 +125,12 @@ int32_t parseMarkers(JpegInfo* jpeg, Status* status, const WalkLog& endOfData,
   *status = Status::Error;
   if (!jpeg || !jpeg->reader || !jpeg->job) return 0;
   Marker last{};
-  *status = walkMarkers(*jpeg->reader, endOfData, [&](Marker marker) {
+  const auto parseNext = [&](Marker marker) {
     if (jpeg->reader->position() > dataEnd) return WalkStep::Failed;
     last = marker;
     return parseSegment(*jpeg, marker);
-  });
+  };
+  *status = walkMarkers(*jpeg->reader, endOfData, parseNext, jpeg->job);
   return static_cast<int32_t>(last);
 }
 

@@ -194,21 +194,25 @@ bool readFrameSize(StreamReader& reader, Marker marker, FileHeader& header) {
 
 }  // namespace
 
-Status DRUVJ_ParseFileHeader(StreamReader* reader, int32_t mode, FileHeader* header) {
-  if (!reader || !header || !isWalkMode(mode) || !findStartOfImage(*reader)) {
-    return Status::Error;
-  }
+Status parseFileHeader(StreamReader& reader, FileHeader& header, const DecInfo* job) {
+  if (!findStartOfImage(reader, job)) return Status::Error;
   EmbeddedThumb jfif = {};
-  return walkMarkers(*reader, {}, [&](Marker marker) {
+  const auto readSegment = [&](Marker marker) {
     if (marker == Marker::Sos) return WalkStep::Done;
-    if (isFrameMarker(marker)) return nextIf(readFrameSize(*reader, marker, *header));
+    if (isFrameMarker(marker)) return nextIf(readFrameSize(reader, marker, header));
     if (marker == Marker::App0 || marker == Marker::App1 ||
-        (marker == Marker::App13 && !header->thumbnail.found)) {
-      return nextIf(searchSegment(*reader, marker, jfif, *header));
+        (marker == Marker::App13 && !header.thumbnail.found)) {
+      return nextIf(searchSegment(reader, marker, jfif, header));
     }
     const bool hasSegment = isTableMarker(marker) || isAncillaryMarker(marker);
-    return nextIf(!hasSegment || skipSegment(*reader));
-  });
+    return nextIf(!hasSegment || skipSegment(reader));
+  };
+  return walkMarkers(reader, {}, readSegment, job);
+}
+
+Status DRUVJ_ParseFileHeader(StreamReader* reader, int32_t mode, FileHeader* header) {
+  if (!reader || !header || !isWalkMode(mode)) return Status::Error;
+  return parseFileHeader(*reader, *header, nullptr);
 }
 
 Status DRUVJ_ParseExifThumbnail() { return Status::Error; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/dec_info.h"
 #include "core/export.h"
 #include "core/status.h"
 #include "core/stream_reader.h"
@@ -24,6 +25,10 @@ struct FileHeader {
 
 // Walks up to the first scan. What it found before a failure stays in `header`.
 NALVO_EXPORT Status DRUVJ_ParseFileHeader(StreamReader* reader, int32_t mode, FileHeader* header);
+
+// The same walk for a decode of `job`, whose cancel or end stops it. With a null job only the end
+// of the data stops it.
+Status parseFileHeader(StreamReader& reader, FileHeader& header, const DecInfo* job);
 
 // Always fails; the walk above reads EXIF thumbnails.
 NALVO_EXPORT Status DRUVJ_ParseExifThumbnail();
