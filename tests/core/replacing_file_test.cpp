@@ -1699,15 +1699,19 @@ TEST(ReplacingFileDeathTest, SavesThroughAnUnnamedFileOnceTheFirstThreadHasEnded
 }
 
 // How far a child that saves has come, in memory that it shares with the test: kBegun once it
-// runs, a step more for the open and for each part written, kNamed once the whole file has a
-// name, and kDone once the save has ended, with how long it took from the beginning.
+// runs, a step more for the open and for each part written, kSynced once the whole file is on the
+// disk, kLinked once it has a hidden name, kRenamed once that has become the target's, and kDone
+// once the save has ended, with how long it took from the beginning. Each step is told just after
+// the call that makes it, so a kill may strike between a call and its step, never before the call.
 struct SaveProgress {
   static constexpr int kParts = 64;
   static constexpr size_t kPartSize = 16 << 10;
   static constexpr int kBegun = 1;
   static constexpr int kWritten = kBegun + 1 + kParts;
-  static constexpr int kNamed = kWritten + 1;
-  static constexpr int kDone = kNamed + 1;
+  static constexpr int kSynced = kWritten + 1;
+  static constexpr int kLinked = kSynced + 1;
+  static constexpr int kRenamed = kLinked + 1;
+  static constexpr int kDone = kRenamed + 1;
   std::atomic<int> step{0};
   std::atomic<int64_t> nanoseconds{0};
 };
@@ -1746,8 +1750,12 @@ int saveInAChild(const std::string& path, const Bytes& picture, SaveProgress& pr
       ++progress.step;
     }
     childsProgress = &progress;
+    afterEachSync = [](int /*file*/) { childsProgress->step = SaveProgress::kSynced; };
     afterNextExclusiveCreation = [](int /*folder*/, const char* /*name*/) {
-      childsProgress->step = SaveProgress::kNamed;
+      childsProgress->step = SaveProgress::kLinked;
+    };
+    afterNextRename = [](int /*folder*/, const char* /*name*/) {
+      childsProgress->step = SaveProgress::kRenamed;
     };
     const bool kept = file.keep(true);
     progress.nanoseconds =
@@ -1762,12 +1770,15 @@ int saveInAChild(const std::string& path, const Bytes& picture, SaveProgress& pr
 
 // A save that is killed at any moment, as a low-memory killer ends an app, leaves its target the
 // old file or the whole new one, and nothing beside it, on each file system that saves meet. Only
-// a kill between the link of a hidden name to the whole new file and its rename over the old one
-// may leave that name, and that moment is so short that few kills strike it. The kills fall at
-// random through the save, from the moment that the child has begun, over as long as the quickest
-// of three whole saves took there.
+// a kill between the link of a hidden name to the whole new file and its rename onto the target
+// may leave that name, which then holds the whole new file; the target is the new file once the
+// rename is done, and never before the link. The step that the child had told when it was killed
+// says which of these holds, whatever a busy machine made of the moments. The kills fall at random
+// through the save, from the moment that the child has begun, over as long as the quickest whole
+// save there has taken so far, and those that come once it has ended are not counted.
 TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
-  constexpr int kRounds = 200;
+  constexpr int kRounds = 200;  // kills that strike before the save has ended
+  constexpr int kMostTries = 10 * kRounds;
   Bytes picture(SaveProgress::kParts * SaveProgress::kPartSize);
   std::mt19937_64 random(std::random_device{}());
   for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
@@ -1788,36 +1799,45 @@ TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
       ASSERT_EQ(saveInAChild(folder.path("a.jpg"), picture, progress, {}), SaveProgress::kDone);
       quickest = std::min<int64_t>(quickest, progress.nanoseconds);
     }
-    std::uniform_int_distribution<int64_t> delays(1, quickest);
-    int leftBehind = 0, struckMidway = 0;  // of the kills
-    for (int round = 0; round < kRounds; ++round) {
+    int struck = 0, struckWhereANameMayStay = 0, leftBehind = 0;
+    for (int round = 0; struck < kRounds && round < kMostTries; ++round) {
       const bool exists = round % 2 == 0;
       const TempFolder folder(parent);
       const std::string path = folder.path("a.jpg");
       if (exists) writeFile(path, kOld);
-      const std::chrono::nanoseconds delay(delays(random));
+      const std::chrono::nanoseconds delay(
+          std::uniform_int_distribution<int64_t>(1, quickest)(random));
       const int step = saveInAChild(path, picture, progress, delay);
       ASSERT_GE(step, 0);
-      struckMidway += step < SaveProgress::kDone ? 1 : 0;
-      const std::vector<std::string> names = folder.names();
-      const bool held = std::ranges::find(names, "a.jpg") != names.end();
-      if (names.size() > (held ? 1U : 0U)) {
-        ++leftBehind;
-        EXPECT_GE(step, SaveProgress::kWritten) << "round " << round << " left " << names.front();
+      if (step == SaveProgress::kDone) {
+        quickest = std::min<int64_t>(quickest, progress.nanoseconds);
+        continue;
       }
-      if (held) {
-        const Bytes bytes = readFile(path);
-        EXPECT_TRUE(bytes == picture || (exists && bytes == kOld)) << "round " << round;
+      ++struck;
+      const bool nameMayStay = step == SaveProgress::kSynced || step == SaveProgress::kLinked;
+      struckWhereANameMayStay += nameMayStay ? 1 : 0;
+      std::vector<std::string> beside = folder.names();
+      const bool held = std::erase(beside, "a.jpg") > 0;
+      if (!beside.empty()) {
+        ++leftBehind;
+        EXPECT_TRUE(nameMayStay) << "round " << round << ", a kill at step " << step << " left "
+                                 << beside.front();
+        EXPECT_THAT(beside, ElementsAre(testing::StartsWith(".a.jpg.")));
+        EXPECT_EQ(readFile(folder.path(beside.front())), picture) << "round " << round;
+      }
+      const std::optional<Bytes> before = exists ? std::optional(kOld) : std::nullopt;
+      const std::optional<Bytes> after = held ? std::optional(readFile(path)) : std::nullopt;
+      if (step < SaveProgress::kLinked) {
+        EXPECT_EQ(after, before) << "round " << round << ", a kill at step " << step;
+      } else if (step > SaveProgress::kLinked) {
+        EXPECT_EQ(after, picture) << "round " << round << ", a kill at step " << step;
       } else {
-        EXPECT_FALSE(exists) << "round " << round << " lost the old file";
+        EXPECT_TRUE(after == before || after == picture) << "round " << round;
       }
     }
     RecordProperty(std::string(kind.name) + "LeftBehind", leftBehind);
-    RecordProperty(std::string(kind.name) + "StruckMidway", struckMidway);
-    // About one kill in 200 strikes there; a name given before the file was synced, or one made
-    // as the save began, would be left by most.
-    EXPECT_LE(leftBehind, kRounds / 10);
-    EXPECT_GE(struckMidway, kRounds / 4) << "kills that struck before the save ended";
+    RecordProperty(std::string(kind.name) + "StruckWhereANameMayStay", struckWhereANameMayStay);
+    EXPECT_EQ(struck, kRounds) << "kills that struck before the save ended, of " << kMostTries;
   }
   munmap(shared, sizeof(SaveProgress));
 }
