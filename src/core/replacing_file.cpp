@@ -191,7 +191,7 @@ bool hasCreationMode(int folder, int file) {
 // A file in `folder` that has no name until it is linked to one, whole, so that a save that ends
 // before, killed or not, leaves nothing; a new one (`isNew`) has the mode that creating it by name
 // gives. -1, with errno set, where there is none: meansNoUnnamedFiles(errno) where the file system
-// or the kernel has no such files, or where no link in /proc of this thread's own leads to it.
+// or the kernel has no such files, or where no link of this thread's in /proc leads to it.
 int openUnnamed(int folder, mode_t mode, bool isNew) {
   const int file = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
   if (file < 0) return -1;

@@ -14,16 +14,16 @@ namespace nalvo {
 // given the target's name only once they are whole and on the disk: after a failure an old file
 // keeps its bytes and a missing one stays missing, and a save that is killed leaves nothing beside
 // the target. The new file takes the target's name by a hidden name, linked to it and then renamed
-// onto the target, whether an old file is there or none, so that a watcher of the folder learns of
-// every save from a rename; only a save killed between those two steps leaves that name. The link
-// names the unnamed file through this thread's own table of descriptors (/proc/thread-self/fd/N),
-// and only once that proves to lead to the very file held. Where the file system has no unnamed
-// files, or no such link leads to one, as without /proc, the new contents go into a hidden file
-// beside the target from the start. A new file gets the mode that creating it directly would give;
-// a replaced one keeps its mode (set-ID bits included), owner and group. A symbolic link keeps
-// pointing where it did, and what it points to is replaced, or made there when it is missing. The
-// folder stays open from open() to keep(), so the new file is made, named and removed where the
-// save began, wherever that folder moves.
+// onto the target, whether an old file is there, one that another program made meanwhile, or none,
+// so that a watcher of the folder learns of every save from a rename; only a save killed between
+// those two steps leaves that name. The link names the unnamed file through this thread's own table
+// of descriptors (/proc/thread-self/fd/N), and only once that proves to lead to the very file held.
+// Where the file system has no unnamed files, or no such link leads to one, as without /proc, the
+// new contents go into a hidden file beside the target from the start. A new file gets the mode
+// that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
+// and group. A symbolic link keeps pointing where it did, and what it points to is replaced, or
+// made there when it is missing. The folder stays open from open() to keep(), so the new file is
+// made, named and removed where the save began, wherever that folder moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
