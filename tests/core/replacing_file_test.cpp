@@ -1641,10 +1641,8 @@ TEST(ReplacingFileDeathTest, NamesItsFilesThroughTheSavingThreadsOwnDescriptors)
         setxattr(folder.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
     const int code = exitCodeOf([&] {
       umask(022);
-      std::vector<int> others;  // the first thread's, at the lowest numbers free
-      for (int count = 0; count < kSaveDescriptors; ++count) {
-        others.push_back(::open(other.c_str(), O_RDONLY | O_CLOEXEC));
-      }
+      std::vector<int> others(kSaveDescriptors);  // the first thread's, at the lowest numbers free
+      for (int& descriptor : others) descriptor = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
       int saved = 4;
       std::thread saver([&] {
         if (unshare(CLONE_FILES) != 0) return;
