@@ -9,8 +9,11 @@
  * until the whole JPEG is on the disk and only then takes the path's, so a failure leaves what the
  * path held: an old file keeps its bytes, and a missing one stays missing. A save that is killed
  * leaves nothing beside the path, but where the kill strikes between a hidden name's link to the
- * whole file and its rename over an old one, or on a file system that has no unnamed files, where
- * the new file is a hidden one beside the path from the start. A replaced file keeps its mode
+ * whole file and its rename onto the path, or on a file system that has no unnamed files or
+ * without /proc, where the new file is a hidden one beside the path from the start. That rename
+ * ends every save that is not written in place, whether the path held a file or nothing, so a
+ * watcher of the folder sees IN_MOVED_TO on the path's name; in an append-only folder, which
+ * allows no rename, a new file is linked to the path instead. A replaced file keeps its mode
  * (set-ID bits included), owner and group; a new one gets the mode that creating it would give. A
  * symbolic link stays, and the file it points to is replaced, or made there when it is missing.
  * The new file is made and named in the folder where the save began, even if that folder moves

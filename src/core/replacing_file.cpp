@@ -20,6 +20,7 @@
 #include <span>
 #include <utility>
 
+#include "core/descriptor_link.h"
 #include "core/path_walk.h"
 #include "nalvo/os.h"
 
@@ -147,15 +148,6 @@ int underNameBeside(int folder, const Name& name, Name& temporary, Make make) {
   return -1;
 }
 
-// The name in /proc of what a descriptor holds, through which a file that has no name can be given
-// one.
-struct DescriptorLink {
-  explicit DescriptorLink(int descriptor) {
-    std::snprintf(text, sizeof text, "/proc/self/fd/%d", descriptor);
-  }
-  char text[sizeof "/proc/self/fd/" + 10];
-};
-
 // What an open of an unnamed file fails with where the file system or the kernel has none.
 bool meansNoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -181,29 +173,29 @@ int currentUmask() {
 // Whether the new unnamed `file` in `folder` has the mode that creating it by name gives, or has
 // now been given it: kNewFileMode less the umask, or what the folder's default ACL allows. Older
 // kernels take no umask from an unnamed file on a file system without ACLs, and leave it the whole
-// kNewFileMode. False where the umask cannot be read to tell.
+// kNewFileMode. False where the umask or the folder's ACL cannot be read to tell.
 bool hasCreationMode(int folder, int file) {
   struct stat made {};
   if (fstat(file, &made) != 0) return false;
   if ((made.st_mode & 07777) != kNewFileMode) return true;  // the umask or an ACL took its share
   const int mask = currentUmask();
   if (mask < 0) return false;
-  if ((kNewFileMode & static_cast<mode_t>(mask)) == 0 ||
-      getxattr(DescriptorLink(folder).text, "system.posix_acl_default", nullptr, 0) > 0) {
-    return true;
-  }
+  if ((kNewFileMode & static_cast<mode_t>(mask)) == 0) return true;
+  // The folder's ACL is asked through its link in /proc only where that leads to the folder held.
+  const DescriptorLink folderLink(folder);
+  if (!folderLink.leadsToHeld()) return false;
+  if (getxattr(folderLink.text(), "system.posix_acl_default", nullptr, 0) > 0) return true;
   return fchmod(file, kNewFileMode & ~static_cast<mode_t>(mask)) == 0;
 }
 
 // A file in `folder` that has no name until it is linked to one, whole, so that a save that ends
 // before, killed or not, leaves nothing; a new one (`isNew`) has the mode that creating it by name
 // gives. -1, with errno set, where there is none: meansNoUnnamedFiles(errno) where the file system
-// or the kernel has no such files, or where no link in /proc can name one.
+// or the kernel has no such files, or where no link of this thread's in /proc leads to it.
 int openUnnamed(int folder, mode_t mode, bool isNew) {
   const int file = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
   if (file < 0) return -1;
-  if (faccessat(AT_FDCWD, DescriptorLink(file).text, F_OK, 0) == 0 &&
-      (!isNew || hasCreationMode(folder, file))) {
+  if (DescriptorLink(file).leadsToHeld() && (!isNew || hasCreationMode(folder, file))) {
     return file;
   }
   close(file);
@@ -259,7 +251,7 @@ bool takeOver(int file, const struct stat& old) {
 int ReplacingFile::openNewFile(mode_t mode, bool isNew, bool appendOnly) {
   const int unnamed = openUnnamed(folder_, mode, isNew);
   if (unnamed >= 0) {
-    naming_ = !isNew ? Naming::LinkAndRename : appendOnly ? Naming::LinkOnly : Naming::Link;
+    naming_ = appendOnly ? Naming::LinkOnly : Naming::LinkAndRename;
     return unnamed;
   }
   if (!meansNoUnnamedFiles(errno)) return -1;
@@ -360,17 +352,19 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
 }
 
 // Names the finished unnamed file that `unnamed` holds, or renames the hidden one, as `naming`
-// says. A hidden name that the file has in the end is in `temporary_`.
+// says. The unnamed file is linked through this thread's own link to `unnamed`, and only once
+// that link proves to lead to it. A hidden name that the file has in the end is in `temporary_`.
 bool ReplacingFile::giveName(Naming naming, int unnamed) {
   if (naming != Naming::Rename) {
     const DescriptorLink through(unnamed);
-    const auto linkTo = [&](const char* name) {
-      return linkat(AT_FDCWD, through.text, folder_, name, AT_SYMLINK_FOLLOW);
-    };
-    if (naming != Naming::LinkAndRename) {
-      if (linkTo(name_) == 0) return true;
-      if (errno != EEXIST || naming == Naming::LinkOnly) return false;
+    if (!through.leadsToHeld()) {
+      errno = ENOENT;
+      return false;
     }
+    const auto linkTo = [&](const char* name) {
+      return linkat(AT_FDCWD, through.text(), folder_, name, AT_SYMLINK_FOLLOW);
+    };
+    if (naming == Naming::LinkOnly) return linkTo(name_) == 0;
     if (underNameBeside(folder_, name_, temporary_, linkTo) < 0) {
       temporary_[0] = '\0';
       return false;

@@ -13,27 +13,30 @@ namespace nalvo {
 // The new contents of a file, written into a file of the target's folder that has no name, and
 // given the target's name only once they are whole and on the disk: after a failure an old file
 // keeps its bytes and a missing one stays missing, and a save that is killed leaves nothing beside
-// the target. The new file takes a missing target's name by a link; it replaces an old file by a
-// hidden name, linked to it and then renamed over the old one, and only a save killed between those
-// two steps leaves that name. Where the file system has no unnamed files, the new contents go into
-// a hidden file beside the target from the start. A new file gets the mode that creating it
-// directly would give; a replaced one keeps its mode (set-ID bits included), owner and group. A
-// symbolic link keeps pointing where it did, and what it points to is replaced, or made there when
-// it is missing. The folder stays open from open() to keep(), so the new file is made, named and
-// removed where the save began, wherever that folder moves.
+// the target. The new file takes the target's name by a hidden name, linked to it and then renamed
+// onto the target, whether an old file is there, one that another program made meanwhile, or none,
+// so that a watcher of the folder learns of every save from a rename; only a save killed between
+// those two steps leaves that name. The link names the unnamed file through this thread's own table
+// of descriptors (/proc/thread-self/fd/N), and only once that proves to lead to the very file held.
+// Where the file system has no unnamed files, or no such link leads to one, as without /proc, the
+// new contents go into a hidden file beside the target from the start. A new file gets the mode
+// that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
+// and group. A symbolic link keeps pointing where it did, and what it points to is replaced, or
+// made there when it is missing. The folder stays open from open() to keep(), so the new file is
+// made, named and removed where the save began, wherever that folder moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
 // pipe), one that other hard links share, one that is mounted over its name, one whose owner could
 // not be kept, one in a folder that refuses new files, one in an append-only folder, which lets no
 // file be renamed over another nor removed, and what a link in /proc leads to. A new name in an
-// append-only folder is linked to its unnamed file as anywhere else, but where the file system has
-// no unnamed files it is made there directly and written. A memory file whose seals forbid writing
-// it anew is not emptied: the save fails at once. What is written is the very entry that was looked
-// at, opened through the folder that holds it and held from then on: where something else took its
-// name before that open, a link or another file, the save fails and leaves both as they are. Only a
-// target that was a pipe may keep the save waiting for a reader. Any other failure to make the new
-// file fails the save.
+// append-only folder is linked straight to its unnamed file, and where something takes the name
+// first the save fails; where the file system has no unnamed files it is made there directly and
+// written. A memory file whose seals forbid writing it anew is not emptied: the save fails at once.
+// What is written is the very entry that was looked at, opened through the folder that holds it and
+// held from then on: where something else took its name before that open, a link or another file,
+// the save fails and leaves both as they are. Only a target that was a pipe may keep the save
+// waiting for a reader. Any other failure to make the new file fails the save.
 //
 // The path is walked as findTarget() walks it, and a target that the walk finds Unreachable is
 // not written.
@@ -67,10 +70,10 @@ class ReplacingFile {
   enum class Start : uint8_t { Started, OnlyInPlace, Failed };
 
   // How the new file takes the target's name once it is whole. A hidden file is renamed over it.
-  // An unnamed file is linked to it where it was missing, or else, and where something has taken
-  // the name since, linked to a hidden name that is renamed over it; in an append-only folder,
-  // which allows no such rename, only the first is tried.
-  enum class Naming : uint8_t { InPlace, Rename, Link, LinkOnly, LinkAndRename };
+  // An unnamed file is linked to a hidden name that is renamed over it, whether the name was
+  // missing or not, so that a watcher of the folder sees every save end in a rename onto the name;
+  // in an append-only folder, which allows no rename, it is linked straight to the name.
+  enum class Naming : uint8_t { InPlace, Rename, LinkOnly, LinkAndRename };
 
   Start startBeside(const struct stat* old, bool appendOnly);
   int openNewFile(mode_t mode, bool isNew, bool appendOnly);

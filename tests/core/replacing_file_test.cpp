@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -30,6 +33,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "support/file_failure.h"
@@ -847,6 +851,20 @@ std::string describe(int descriptor) {
              .string();
 }
 
+// The descriptors that the process held before a save, and those beyond them that a child started
+// at the moment when the save named its new file would have inherited.
+std::vector<int> heldBeforeTheSave;
+std::vector<std::string> inheritableAtNaming;
+
+void recordInheritable(int /*folder*/, const char* /*name*/) {
+  for (const int descriptor : openDescriptors()) {
+    if ((fcntl(descriptor, F_GETFD) & FD_CLOEXEC) == 0 &&
+        !std::ranges::binary_search(heldBeforeTheSave, descriptor)) {
+      inheritableAtNaming.push_back(describe(descriptor));
+    }
+  }
+}
+
 // The bytes that this process holds from the heap, with what the allocator keeps at hand for the
 // next small allocations.
 size_t heapInUse() { return mallinfo2().uordblks; }
@@ -858,10 +876,11 @@ constexpr size_t kUnseenBytes = 4096;
 // each time come to more than that.
 constexpr int kRounds = 16;
 
-// Whatever a save holds while it writes is closed on exec, so that no child that another thread
-// starts meanwhile inherits a way to write the target or its folder, and the stream blocks, so
-// that a slow reader of a pipe or a device gets the whole picture. Once the save has ended, by any
-// way, it holds nothing: a program that saves all day runs out of neither descriptors nor memory.
+// Whatever a save holds while it writes and as it names the new file is closed on exec, so that no
+// child that another thread starts meanwhile inherits a way to write the target or its folder, and
+// the stream blocks, so that a slow reader of a pipe or a device gets the whole picture. Once the
+// save has ended, by any way, it holds nothing: a program that saves all day runs out of neither
+// descriptors nor memory.
 TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.label);
@@ -869,6 +888,8 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
     std::vector<int> held;
     const std::string path = ending.make(folder, held);
     const std::vector<int> before = openDescriptors();
+    heldBeforeTheSave = before;
+    inheritableAtNaming.clear();
     const size_t heapBefore = heapInUse();
     for (int round = 0; round < kRounds; ++round) {
       ReplacingFile file;
@@ -883,9 +904,12 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
         }
         EXPECT_EQ(fcntl(fileno(file.stream()), F_GETFL) & O_NONBLOCK, 0);
         EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
+        afterNextExclusiveCreation = recordInheritable;
         EXPECT_EQ(file.keep(ending.whole), ending.whole && ending.takes);
+        afterNextExclusiveCreation = nullptr;
       }
     }
+    EXPECT_THAT(inheritableAtNaming, testing::IsEmpty());
     EXPECT_LE(heapInUse(), heapBefore + kUnseenBytes);
     const std::vector<int> after = openDescriptors();
     for (const int descriptor : after) {
@@ -1522,13 +1546,9 @@ TEST(ReplacingFile, SavesPastNamesPlantedBesideTheTarget) {
 // Saves that leave nothing behind: the new file has no name until it is whole, and where that
 // cannot be, as in an append-only folder, the target is written as fopen would write it.
 
-// A default ACL that gives a new file rw for its owner, r for user 1001, rw for its group and
-// `others` for others (4 read, 2 write), as the kernel stores it.
-Bytes defaultAcl(uint16_t others) {
-  // The owner, the user, the group, the mask and others.
-  const std::pair<uint16_t, uint16_t> entries[] = {
-      {0x01, 6}, {0x02, 4}, {0x04, 6}, {0x10, 6}, {0x20, others},
-  };
+// An ACL of `entries`, each a tag and its permissions, as the kernel stores it; the named user is
+// 1001.
+Bytes aclOf(std::span<const std::pair<uint16_t, uint16_t>> entries) {
   Bytes acl = {2, 0, 0, 0};
   for (const auto& [tag, permissions] : entries) {
     const uint32_t id = tag == 0x02 ? 1001 : UINT32_MAX;
@@ -1538,6 +1558,16 @@ Bytes defaultAcl(uint16_t others) {
     }
   }
   return acl;
+}
+
+// A default ACL that gives a new file rw for its owner, r for user 1001, rw for its group and
+// `others` for others (4 read, 2 write).
+Bytes defaultAcl(uint16_t others) {
+  const std::pair<uint16_t, uint16_t> entries[] = {
+      {0x01, 6}, {0x02, 4},      {0x04, 6},
+      {0x10, 6}, {0x20, others},  // owner, user, group, mask, other
+  };
+  return aclOf(entries);
 }
 
 // The access ACL of a file, empty where its mode says all.
@@ -1639,16 +1669,122 @@ TEST(ReplacingFile, SavesBesideWhereTheFileSystemHasNoUnnamedFiles) {
   }
 }
 
+// More descriptors than a save holds at once.
+constexpr int kSaveDescriptors = 16;
+
+// Whether the process's first thread has ended, as the kernel tells: it stays a zombie until the
+// whole process ends.
+bool firstThreadHasEnded() {
+  const std::string process = std::to_string(getpid());
+  std::ifstream status("/proc/" + process + "/task/" + process + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(status), {}};
+  const size_t name = text.rfind(')');  // the state follows the name, which may hold anything
+  return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'Z';
+}
+
+// Saves kNew over `path`, and checks that nothing is beside the target while the save writes, only
+// what the folder held before: the new contents are in an unnamed file. Where `killed`, the process
+// is killed there. 0 where the target holds kNew in the end.
+int saveThroughAnUnnamedFile(const std::string& path, bool killed) {
+  const std::string folder = std::filesystem::path(path).parent_path();
+  const std::vector<std::string> before = namesIn(folder);
+  ReplacingFile file;
+  if (!file.open(path.c_str())) return 1;
+  std::fwrite(kNew.data(), 1, kNew.size(), file.stream());
+  if (namesIn(folder) != before) return 2;
+  if (killed) kill(getpid(), SIGKILL);
+  return file.keep(true) && readFile(path) == kNew ? 0 : 3;
+}
+
+// A thread may hold a table of descriptors of its own (unshare(CLONE_FILES)), where the process's
+// first thread holds another file at the very numbers that the save takes. The save names its
+// files through the table of the thread that saves: it writes an unnamed file, the target becomes
+// the new contents alone, the other file keeps its one name, and the folder's default ACL, asked
+// through the folder's descriptor, still gives a new file the mode that it gives a file made there.
+TEST(ReplacingFileDeathTest, NamesItsFilesThroughTheSavingThreadsOwnDescriptors) {
+  // An ACL that gives all read and write, as the umask of the child would not.
+  const std::pair<uint16_t, uint16_t> allReadAndWrite[] = {{0x01, 6}, {0x04, 6}, {0x20, 6}};
+  const Bytes acl = aclOf(allReadAndWrite);
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "over a file" : "to a new name");
+    const TempFolder folder, elsewhere;
+    const std::string path = folder.path("a.jpg");
+    const std::string other = elsewhere.path("other.jpg");
+    writeFile(other, kOld);
+    if (exists) writeFile(path, kOld);
+    const bool withAcl =
+        setxattr(folder.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+    const int code = exitCodeOf([&] {
+      umask(022);
+      std::vector<int> others(kSaveDescriptors);  // the first thread's, at the lowest numbers free
+      for (int& descriptor : others) descriptor = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+      int saved = 4;
+      std::thread saver([&] {
+        if (unshare(CLONE_FILES) != 0) return;
+        for (const int descriptor : others) close(descriptor);
+        saved = saveThroughAnUnnamedFile(path, false);
+      });
+      saver.join();
+      return saved;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(readFile(path), kNew);
+    EXPECT_EQ(statusOf(path).st_nlink, 1);
+    EXPECT_EQ(readFile(other), kOld);
+    EXPECT_EQ(statusOf(other).st_nlink, 1);
+    EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+    if (!withAcl) {
+      std::cout << "Skipped the default ACL: the file system has no ACLs\n";
+    } else if (!exists) {
+      EXPECT_EQ(statusOf(path).st_mode & 07777, 0666);
+    }
+  }
+}
+
+// After the process's first thread has ended, /proc/self leads to that thread, which holds no
+// descriptors, but the saving thread's own link still names its unnamed file: the save writes
+// through that, and leaves nothing beside its target when it is killed.
+TEST(ReplacingFileDeathTest, SavesThroughAnUnnamedFileOnceTheFirstThreadHasEnded) {
+  for (const bool exists : {false, true}) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (exists ? "over a file" : "to a new name") << (killed ? ", killed" : ""));
+      const TempFolder folder;
+      const std::string path = folder.path("a.jpg");
+      if (exists) writeFile(path, kOld);
+      const int code = exitCodeOf([&] {
+        std::thread([path, killed] {
+          while (!firstThreadHasEnded()) sched_yield();
+          std::_Exit(saveThroughAnUnnamedFile(path, killed));
+        }).detach();
+        // Ends this thread alone, as pthread_exit would, but without unwinding the test's frames,
+        // whose folders would go with them.
+        syscall(SYS_exit, 0);
+        return 4;
+      });
+      EXPECT_EQ(code, killed ? -1 : 0);
+      EXPECT_EQ(folder.names(),
+                exists || !killed ? std::vector<std::string>{"a.jpg"} : std::vector<std::string>{});
+      EXPECT_EQ(contentsOf(path),
+                killed ? (exists ? std::optional(kOld) : std::nullopt) : std::optional(kNew));
+    }
+  }
+}
+
 // How far a child that saves has come, in memory that it shares with the test: kBegun once it
-// runs, a step more for the open and for each part written, kNamed once the whole file has a
-// name, and kDone once the save has ended, with how long it took from the beginning.
+// runs, a step more for the open and for each part written, kSynced once the whole file is on the
+// disk, kLinked once it has a hidden name, kRenamed once that has become the target's, and kDone
+// once the save has ended, with how long it took from the beginning. Each step is told just after
+// the call that makes it, so a kill may strike between a call and its step, never before the call.
 struct SaveProgress {
   static constexpr int kParts = 64;
   static constexpr size_t kPartSize = 16 << 10;
   static constexpr int kBegun = 1;
   static constexpr int kWritten = kBegun + 1 + kParts;
-  static constexpr int kNamed = kWritten + 1;
-  static constexpr int kDone = kNamed + 1;
+  static constexpr int kSynced = kWritten + 1;
+  static constexpr int kLinked = kSynced + 1;
+  static constexpr int kRenamed = kLinked + 1;
+  static constexpr int kDone = kRenamed + 1;
   std::atomic<int> step{0};
   std::atomic<int64_t> nanoseconds{0};
 };
@@ -1687,8 +1823,12 @@ int saveInAChild(const std::string& path, const Bytes& picture, SaveProgress& pr
       ++progress.step;
     }
     childsProgress = &progress;
+    afterEachSync = [](int /*file*/) { childsProgress->step = SaveProgress::kSynced; };
     afterNextExclusiveCreation = [](int /*folder*/, const char* /*name*/) {
-      childsProgress->step = SaveProgress::kNamed;
+      childsProgress->step = SaveProgress::kLinked;
+    };
+    afterNextRename = [](int /*folder*/, const char* /*name*/) {
+      childsProgress->step = SaveProgress::kRenamed;
     };
     const bool kept = file.keep(true);
     progress.nanoseconds =
@@ -1703,12 +1843,15 @@ int saveInAChild(const std::string& path, const Bytes& picture, SaveProgress& pr
 
 // A save that is killed at any moment, as a low-memory killer ends an app, leaves its target the
 // old file or the whole new one, and nothing beside it, on each file system that saves meet. Only
-// a kill between the link of a hidden name to the whole new file and its rename over the old one
-// may leave that name, and that moment is so short that few kills strike it. The kills fall at
-// random through the save, from the moment that the child has begun, over as long as the quickest
-// of three whole saves took there.
+// a kill between the link of a hidden name to the whole new file and its rename onto the target
+// may leave that name, which then holds the whole new file; the target is the new file once the
+// rename is done, and never before the link. The step that the child had told when it was killed
+// says which of these holds, whatever a busy machine made of the moments. The kills fall at random
+// through the save, from the moment that the child has begun, over as long as the quickest whole
+// save there has taken so far, and those that come once it has ended are not counted.
 TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
-  constexpr int kRounds = 200;
+  constexpr int kRounds = 200;  // kills that strike before the save has ended
+  constexpr int kMostTries = 10 * kRounds;
   Bytes picture(SaveProgress::kParts * SaveProgress::kPartSize);
   std::mt19937_64 random(std::random_device{}());
   for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random());
@@ -1729,36 +1872,45 @@ TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
       ASSERT_EQ(saveInAChild(folder.path("a.jpg"), picture, progress, {}), SaveProgress::kDone);
       quickest = std::min<int64_t>(quickest, progress.nanoseconds);
     }
-    std::uniform_int_distribution<int64_t> delays(1, quickest);
-    int leftBehind = 0, struckMidway = 0;  // of the kills
-    for (int round = 0; round < kRounds; ++round) {
+    int struck = 0, struckWhereANameMayStay = 0, leftBehind = 0;
+    for (int round = 0; struck < kRounds && round < kMostTries; ++round) {
       const bool exists = round % 2 == 0;
       const TempFolder folder(parent);
       const std::string path = folder.path("a.jpg");
       if (exists) writeFile(path, kOld);
-      const std::chrono::nanoseconds delay(delays(random));
+      const std::chrono::nanoseconds delay(
+          std::uniform_int_distribution<int64_t>(1, quickest)(random));
       const int step = saveInAChild(path, picture, progress, delay);
       ASSERT_GE(step, 0);
-      struckMidway += step < SaveProgress::kDone ? 1 : 0;
-      const std::vector<std::string> names = folder.names();
-      const bool held = std::ranges::find(names, "a.jpg") != names.end();
-      if (names.size() > (held ? 1U : 0U)) {
-        ++leftBehind;
-        EXPECT_GE(step, SaveProgress::kWritten) << "round " << round << " left " << names.front();
+      if (step == SaveProgress::kDone) {
+        quickest = std::min<int64_t>(quickest, progress.nanoseconds);
+        continue;
       }
-      if (held) {
-        const Bytes bytes = readFile(path);
-        EXPECT_TRUE(bytes == picture || (exists && bytes == kOld)) << "round " << round;
+      ++struck;
+      const bool nameMayStay = step == SaveProgress::kSynced || step == SaveProgress::kLinked;
+      struckWhereANameMayStay += nameMayStay ? 1 : 0;
+      std::vector<std::string> beside = folder.names();
+      const bool held = std::erase(beside, "a.jpg") > 0;
+      if (!beside.empty()) {
+        ++leftBehind;
+        EXPECT_TRUE(nameMayStay) << "round " << round << ", a kill at step " << step << " left "
+                                 << beside.front();
+        EXPECT_THAT(beside, ElementsAre(testing::StartsWith(".a.jpg.")));
+        EXPECT_EQ(readFile(folder.path(beside.front())), picture) << "round " << round;
+      }
+      const std::optional<Bytes> before = exists ? std::optional(kOld) : std::nullopt;
+      const std::optional<Bytes> after = held ? std::optional(readFile(path)) : std::nullopt;
+      if (step < SaveProgress::kLinked) {
+        EXPECT_EQ(after, before) << "round " << round << ", a kill at step " << step;
+      } else if (step > SaveProgress::kLinked) {
+        EXPECT_EQ(after, picture) << "round " << round << ", a kill at step " << step;
       } else {
-        EXPECT_FALSE(exists) << "round " << round << " lost the old file";
+        EXPECT_TRUE(after == before || after == picture) << "round " << round;
       }
     }
     RecordProperty(std::string(kind.name) + "LeftBehind", leftBehind);
-    RecordProperty(std::string(kind.name) + "StruckMidway", struckMidway);
-    // About one kill in 200 strikes there; a name given before the file was synced, or one made
-    // as the save began, would be left by most.
-    EXPECT_LE(leftBehind, kRounds / 10);
-    EXPECT_GE(struckMidway, kRounds / 4) << "kills that struck before the save ended";
+    RecordProperty(std::string(kind.name) + "StruckWhereANameMayStay", struckWhereANameMayStay);
+    EXPECT_EQ(struck, kRounds) << "kills that struck before the save ended, of " << kMostTries;
   }
   munmap(shared, sizeof(SaveProgress));
 }
@@ -1841,6 +1993,141 @@ TEST(ReplacingFile, SavesInAnAppendOnlyFolder) {
       }
     }
   }
+}
+
+// The last event that `watcher`, an inotify descriptor that watches a folder, has gathered on
+// `name` there, or 0.
+uint32_t lastEventOn(int watcher, const std::string& name) {
+  alignas(inotify_event) char events[64 << 10];
+  uint32_t last = 0;
+  for (ssize_t length = 0; (length = read(watcher, events, sizeof events)) > 0;) {
+    for (size_t at = 0; at < static_cast<size_t>(length);) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && name == event->name) last = event->mask & IN_ALL_EVENTS;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return last;
+}
+
+// A watcher of the folder, such as a media scanner, learns that a file is whole from IN_MOVED_TO
+// or IN_CLOSE_WRITE on its name, so every save ends with one of them there: with a rename onto the
+// name wherever the new file is made beside it, whether the name was missing or held a file, and
+// with the close of the file where it is written in place.
+TEST(ReplacingFile, EndsEachSaveWithWhatTellsAWatcherThatTheFileIsWhole) {
+  struct WatchedCase {
+    const char* label;
+    std::string (*make)(const TempFolder& folder, std::vector<int>& held);
+    int unnamedFails;  // the error with which the open of an unnamed file fails, or 0
+    uint32_t last;
+  };
+  const WatchedCase cases[] = {
+      {"a new file", newFile, 0, IN_MOVED_TO},
+      {"a replaced file", oldFile, 0, IN_MOVED_TO},
+      {"a new file, without unnamed files", newFile, EOPNOTSUPP, IN_MOVED_TO},
+      {"a replaced file, without unnamed files", oldFile, EOPNOTSUPP, IN_MOVED_TO},
+      {"a file with two names, written in place", twoNames, 0, IN_CLOSE_WRITE},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const WatchedCase& test : cases) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << test.label);
+      const TempFolder folder(parent);
+      std::vector<int> held;
+      const std::string path = test.make(folder, held);
+      const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(watcher, 0);
+      ASSERT_GE(inotify_add_watch(watcher, folder.path().c_str(), IN_ALL_EVENTS), 0);
+      nextExclusiveCreationFails = test.unnamedFails;
+      EXPECT_TRUE(save(path, true));
+      nextExclusiveCreationFails = 0;
+      EXPECT_EQ(lastEventOn(watcher, fileName(path)), test.last);
+      close(watcher);
+    }
+  }
+}
+
+// Another program may make a file at the new name while the save writes. The save replaces it, as
+// it would an old file, and leaves nothing beside it. Where the name cannot be replaced, since a
+// folder took it or the save's folder is append-only and allows no rename, the save fails and
+// leaves the name as the other program made it, with nothing beside it either.
+TEST(ReplacingFile, ReplacesWhatTakesANewNameMeanwhileOrLeavesItAndNothingElse) {
+  struct TakenCase {
+    const char* label;
+    bool byFolder;
+    bool appendOnly;
+    int unnamedFails;  // the error with which the open of an unnamed file fails, or 0
+    bool saved;
+  };
+  const TakenCase cases[] = {
+      {"by a file", false, false, 0, true},
+      {"by a folder", true, false, 0, false},
+      {"by a folder, without unnamed files", true, false, EOPNOTSUPP, false},
+      {"by a file, in an append-only folder", false, true, 0, false},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const TakenCase& test : cases) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << test.label);
+      const TempFolder folder(parent);
+      const std::string path = folder.path("a.jpg");
+      std::optional<AppendOnlyFolder> appendOnly;
+      if (test.appendOnly && !appendOnly.emplace(folder.path()).isSet()) {
+        std::cout << "Skipped append-only folders on " << kind.name << ": they cannot be made\n";
+        continue;
+      }
+      ReplacingFile file;
+      nextExclusiveCreationFails = test.unnamedFails;
+      ASSERT_TRUE(file.open(path.c_str()));
+      nextExclusiveCreationFails = 0;
+      EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
+      if (test.byFolder) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+      } else {
+        writeFile(path, kOld);
+      }
+      EXPECT_EQ(file.keep(true), test.saved);
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+      if (!test.byFolder) {
+        EXPECT_EQ(readFile(path), test.saved ? kNew : kOld);
+      }
+    }
+  }
+}
+
+// The descriptors that this process holds, counted without /proc.
+int descriptorsHeld() {
+  int held = 0;
+  for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+    held += fcntl(descriptor, F_GETFD) != -1 ? 1 : 0;
+  }
+  return held;
+}
+
+// Without /proc, no link can name an unnamed file, so the save writes a hidden file beside the
+// target from the start, as where the file system has none, and holds nothing once it has ended.
+TEST(ReplacingFileDeathTest, SavesBesideWithoutProcAndHoldsNothingAfterwards) {
+  const TempFolder folder;
+  const std::string path = folder.path("a.jpg");
+  const int code = exitCodeOf([&] {
+    if (!mountsOfItsOwn() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return 1;
+    const int before = descriptorsHeld();
+    for (const size_t beside : {1, 2}) {  // a new file beside nothing, then one beside the old
+      ReplacingFile file;
+      if (!file.open(path.c_str())) return 2;
+      std::fwrite(kNew.data(), 1, kNew.size(), file.stream());
+      if (namesIn(folder.path()).size() != beside) return 3;
+      if (!file.keep(true) || readFile(path) != kNew || namesIn(folder.path()).size() != 1) {
+        return 4;
+      }
+      if (descriptorsHeld() != before) return 5;
+    }
+    return 0;
+  });
+  if (code == 1) GTEST_SKIP() << "this process cannot hide /proc";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
