@@ -23,7 +23,7 @@ bool attachSource(ruv_dec_handle& record, const void* source, int64_t size, IOKi
   record.kind = static_cast<uint32_t>(kind);
   record.source = const_cast<void*>(source);
   if (kind == IOKind::Path) {
-    record.file = NALVODRUV_OsFopen(static_cast<const char*>(source), "rb");
+    record.file = NALVODRUV_OsFopen(static_cast<const char*>(source), kReadingMode);
     if (!record.file) return false;
     if (size == 0) size = measureFile(record.file);
   }

@@ -32,7 +32,7 @@ bool adoptPath(IOHandle& io, FILE* file) {
 }
 
 bool openPath(IOHandle& io) {
-  return adoptPath(io, NALVODRUV_OsFopen(static_cast<const char*>(io.source), "rb"));
+  return adoptPath(io, NALVODRUV_OsFopen(static_cast<const char*>(io.source), kReadingMode));
 }
 
 bool openMemory(const IOHandle& io) {

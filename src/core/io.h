@@ -20,6 +20,10 @@ enum class IOKind : uint32_t {
 
 constexpr int32_t kWindowSize = 16'384;
 
+// How the library opens a file to read it: closed on exec, so that no program that another thread
+// of the app starts meanwhile inherits the file.
+inline constexpr char kReadingMode[] = "rbe";
+
 using IOHandlePtr = std::unique_ptr<IOHandle, DeleteWith<NALVODRUV_Close_IO>>;
 using FilePtr = std::unique_ptr<FILE, DeleteWith<NALVODRUV_CloseFile>>;
 

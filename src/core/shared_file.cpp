@@ -135,7 +135,7 @@ FILE* shareFile(FILE* file) {
 }
 
 OpenedFile::OpenedFile(const char* path)
-    : path_(path), file_(path ? NALVODRUV_OsFopen(path, "rb") : nullptr) {
+    : path_(path), file_(path ? NALVODRUV_OsFopen(path, kReadingMode) : nullptr) {
   if (file_) size_ = measureFile(file_.get());
 }
 

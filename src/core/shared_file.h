@@ -19,7 +19,7 @@ FILE* shareFile(FILE* file);
 // reads a stream from share(), and so the file that this open found, whatever the name meets later.
 class OpenedFile {
  public:
-  // Opens `path` for reading, as NALVODRUV_OsFopen does, and measures it.
+  // Opens `path` for reading, as NALVODRUV_OsFopen does, closed on exec, and measures it.
   explicit OpenedFile(const char* path);
 
   FILE* file() const { return file_.get(); }

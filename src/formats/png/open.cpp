@@ -28,7 +28,10 @@ bool attachFile(NpngReader& reader, FILE* file) {
 }
 
 bool attachSource(NpngReader& reader, const void* source, NpngReadFn read, uint32_t length) {
-  if (!read) return attachFile(reader, NALVODRUV_OsFopen(static_cast<const char*>(source), "rb"));
+  if (!read) {
+    const auto* path = static_cast<const char*>(source);
+    return attachFile(reader, NALVODRUV_OsFopen(path, nalvo::kReadingMode));
+  }
   reader.source.read = read;
   reader.source.buffer = static_cast<const uint8_t*>(source);
   reader.source.size = length;

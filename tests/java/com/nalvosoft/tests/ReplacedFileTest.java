@@ -2,6 +2,7 @@ package com.nalvosoft.tests;
 
 import static com.nalvosoft.tests.Image.*;
 import static org.junit.jupiter.api.Assertions.*;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import android.graphics.Bitmap;
 import android.graphics.Rect;
@@ -19,14 +20,18 @@ import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.time.Duration;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
+import java.util.stream.Stream;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /**
@@ -309,5 +314,44 @@ class ReplacedFileTest extends Harness {
     expectTheFileThatItOpened(road, CAMERA.bytes(), OVERHANGING.bytes(), plain, road + " by a DNG");
     expectTheFileThatItOpened(
         road, CAMERA.bytes(), otherPicture("jpeg", 200, 150), plain, road + " by a JPEG");
+  }
+
+  /**
+   * Files whose every read fails, as some of the kernel's attributes do, though they measure as a
+   * page.
+   */
+  static final Map<String, Path> FAILING_FILES =
+      Map.of("EIO", Path.of("/sys/devices/software/power/autosuspend_delay_ms"), "EINVAL",
+          Path.of("/sys/class/net/lo/speed"));
+
+  static Stream<Arguments> roadsOverFailingFiles() {
+    return ROADS.keySet().stream().sorted().flatMap(
+        road -> FAILING_FILES.keySet().stream().sorted().map(error -> Arguments.of(road, error)));
+  }
+
+  static boolean readsFail(Path path) {
+    try {
+      Files.readAllBytes(path);
+      return false;
+    } catch (IOException failed) {
+      return Files.isReadable(path);
+    }
+  }
+
+  /**
+   * A read that fails for a reason other than an interruption fails the same when tried again, so
+   * each road gives up at once with a failure rather than holding the caller's thread for ever.
+   * The bound is long past any honest failure of a read, which is one system call.
+   */
+  @ParameterizedTest(name = "{0} of a file failing with {1}")
+  @MethodSource("roadsOverFailingFiles")
+  void eachRoadFailsOverAFileWhoseReadsFail(String road, String error) {
+    Path failing = FAILING_FILES.get(error);
+    assumeTrue(readsFail(failing), failing + " reads here");
+    List<byte[]> results = assertTimeoutPreemptively(
+        Duration.ofSeconds(30), () -> ROADS.get(road).take(failing.toString(), path -> {}));
+    // A road that answers a number answers 0 for a failure.
+    for (byte[] result : results) assertTrue(result == null || Arrays.equals(result, of(0)), road);
+    Probe.takeLog();
   }
 }
