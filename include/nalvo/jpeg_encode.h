@@ -19,11 +19,11 @@
  * The new file is made and named in the folder where the save began, even if that folder moves
  * meanwhile. Seven kinds of target are written in place, and a failure leaves there what was
  * written: a path that names no plain file (a device, a pipe), a file with other hard links, a
- * file mounted over its name (a single-file volume), a file whose owner cannot be kept, a writable
- * file in a folder that refuses new files, a file in an append-only folder (and there a new one
- * too, on a file system that has no unnamed files), and whatever a descriptor's link in /proc
- * leads to (/proc/self/fd/N, and /dev/fd/N and /dev/stdout, which lead there), whatever name it
- * has or none; a file is emptied first, as fopen(path, "wb") empties it, but a memory file whose
+ * file mounted over its name (a single-file volume), a file whose owner and mode cannot be kept, a
+ * writable file in a folder that refuses new files, a file in an append-only folder (and there a
+ * new one too, on a file system that has no unnamed files), and whatever a descriptor's link in
+ * /proc leads to (/proc/self/fd/N, and /dev/fd/N and /dev/stdout, which lead there), whatever name
+ * it has or none; a file is emptied first, as fopen(path, "wb") empties it, but a memory file whose
  * seals forbid writing or growing fails the save and keeps what it held. Any other failure to make
  * the new file (no room, no file descriptor, no memory) fails the save with the path as it was. In
  * a sticky folder that anyone may write, such as /tmp, a link, whether it ends the path or stands

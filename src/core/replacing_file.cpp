@@ -43,25 +43,35 @@ constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
 constexpr size_t kRandomLetters = 12;
 // A name clashes only by chance, so a few tries are plenty.
 constexpr int kNameTries = 64;
+// Saves of one name replace its file one after another, each between another's look and check,
+// so a save looks again this many times in all before it gives way.
+constexpr int kLooks = 8;
 
 // Opens to write the very entry that was looked at, `examined` as `name` in `folder`, or gives -1:
 // never a link or another entry put in its place since. Only what was a pipe when looked at may
 // hold the open until a reader comes, as fopen would; any other entry that has become a pipe
 // fails at once. The descriptor blocks again once it proves to be the entry. A link of /proc that
 // was looked at through is opened through, the kernel following it, to what it leads to now.
-int openExamined(int folder, const Name& name, const struct stat& examined, Target target) {
+// Another entry met there fails the open with EAGAIN, and sets `replaced` where it is a plain file
+// of one name, as another save of the same name leaves, or of none, where one more has followed.
+int openExamined(int folder, const Name& name, const struct stat& examined, Target target,
+                 bool* replaced = nullptr) {
   const int waiting = S_ISFIFO(examined.st_mode) ? 0 : O_NONBLOCK;
   const int following = target == Target::Reached ? 0 : O_NOFOLLOW;
   const int entry = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | following | waiting);
   if (entry < 0) return -1;
+  int error = EAGAIN;  // another entry has taken the name since it was looked at
   struct stat opened {};
-  const int flags = fcntl(entry, F_GETFL);
   if (fstat(entry, &opened) == 0 && opened.st_dev == examined.st_dev &&
-      opened.st_ino == examined.st_ino && flags != -1 &&
-      fcntl(entry, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-    return entry;
+      opened.st_ino == examined.st_ino) {
+    const int flags = fcntl(entry, F_GETFL);
+    if (flags != -1 && fcntl(entry, F_SETFL, flags & ~O_NONBLOCK) == 0) return entry;
+    error = errno;
+  } else if (replaced != nullptr) {
+    *replaced = S_ISREG(opened.st_mode) && opened.st_nlink <= 1;  // none where replaced again
   }
   close(entry);
+  errno = error;
   return -1;
 }
 
@@ -233,15 +243,43 @@ FILE* streamIntoExamined(int folder, const Name& name, const struct stat& examin
   return entry >= 0 ? streamInPlace(entry, examined) : nullptr;
 }
 
-// Gives a new file the owner, group and mode but the set-ID bits of the one it replaces. False
-// when the owner or group cannot be kept.
-bool takeOver(int file, const struct stat& old) {
+// Whether `file` has `mode` now, given by fchmod or had already: some file systems have no modes
+// and refuse to change them, and the kernel drops a set-group-ID bit that the caller may not give.
+bool hasMode(int file, mode_t mode) {
+  fchmod(file, mode);
+  struct stat now {};
+  return fstat(file, &now) == 0 && (now.st_mode & 07777) == mode;
+}
+
+// How a new file comes to have the owner and group of the one that it replaces: at once, only once
+// it has been linked to its hidden name, or not at all, and then the save writes in place.
+enum class Owner : uint8_t { Taken, TakenOnceLinked, Refused };
+
+// Gives a new file the mode but the set-ID bits, and the owner and group, of the one that it
+// replaces. The mode comes first, while the file is ours, as anyone may give it. Once the file is
+// another's, only a process with the right to change the mode of any file (which root may lack,
+// keeping that to give files away) may change its mode, or link it through /proc where the kernel
+// guards hard links and the mode does not let this process read and write it. Without that right
+// an unnamed file (`linked`) is taken back, to be given away once it is linked; and set-ID bits,
+// which writing takes away and which come back only after the data, could not come back, so such
+// a save writes in place. With it, the set-ID bits are tried at once, so that a save that could
+// not give them back after the data writes in place too.
+Owner takeOver(int file, const struct stat& old, bool linked) {
+  const mode_t mode = old.st_mode & 07777 & ~kSetIdBits;
+  const bool setId = (old.st_mode & kSetIdBits) != 0;
   struct stat made {};
-  const bool ownerKept =
-      fstat(file, &made) == 0 && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-                                  fchown(file, old.st_uid, old.st_gid) == 0);
-  fchmod(file, old.st_mode & 07777 & ~kSetIdBits);  // Some file systems have no modes.
-  return ownerKept;
+  if (fstat(file, &made) != 0 || !hasMode(file, mode)) return Owner::Refused;
+  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+    if (fchown(file, old.st_uid, old.st_gid) != 0) return Owner::Refused;
+    // The mode is the one given, so only the right to change it is asked.
+    if (made.st_uid != old.st_uid && fchmod(file, mode) != 0) {
+      if (setId) return Owner::Refused;
+      if (!linked) return Owner::Taken;
+      return fchown(file, made.st_uid, made.st_gid) == 0 ? Owner::TakenOnceLinked : Owner::Refused;
+    }
+  }
+  if (setId && !(hasMode(file, old.st_mode & 07777) && hasMode(file, mode))) return Owner::Refused;
+  return Owner::Taken;
 }
 
 }  // namespace
@@ -276,18 +314,21 @@ ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old, bool app
     temporary_[0] = '\0';
     return errno == EACCES || errno == EPERM ? Start::OnlyInPlace : Start::Failed;
   }
-  const bool ownerKept = old == nullptr || takeOver(file, *old);
-  if (ownerKept) stream_ = fdopen(file, "wb");
+  const Owner owner =
+      old == nullptr ? Owner::Taken : takeOver(file, *old, naming_ != Naming::Rename);
+  if (owner != Owner::Refused) stream_ = fdopen(file, "wb");
   if (stream_ != nullptr) {
     const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0;
     setIdMode_ = (mode & kSetIdBits) != 0 ? mode : 0;
+    laterOwner_ =
+        owner == Owner::TakenOnceLinked ? LaterOwner{true, old->st_uid, old->st_gid} : LaterOwner{};
     return Start::Started;
   }
   close(file);
   if (naming_ == Naming::Rename) unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
   naming_ = Naming::InPlace;
-  return ownerKept ? Start::Failed : Start::OnlyInPlace;
+  return owner != Owner::Refused ? Start::Failed : Start::OnlyInPlace;
 }
 
 // Where only writing in place would do for a new name, in an append-only folder on a file system
@@ -303,20 +344,63 @@ void ReplacingFile::startNew(bool appendOnly, InPlace inPlace) {
   if (file >= 0 && stream_ == nullptr) close(file);
 }
 
-void ReplacingFile::startReplacing(const struct stat& old, bool appendOnly, InPlace inPlace) {
-  const Start start = startBeside(&old, appendOnly);
-  if (start == Start::Started) {
+// Replaces the file that the walk of `path` found, `old`. Where the name holds another file of one
+// name by the check, as another save of it puts there, the path is walked again and that file is
+// replaced instead, with every rule of a first look, a few times before the save fails.
+void ReplacingFile::startReplacing(const char* path, struct stat old, InPlace inPlace) {
+  bool started = false;
+  for (int look = 1;; ++look) {
+    if (!started) {
+      const Start start = startBeside(&old, isAppendOnly(folder_));
+      if (start == Start::OnlyInPlace) {
+        stream_ = streamIntoExamined(folder_, name_, old, Target::Replaceable, inPlace);
+      }
+      if (start != Start::Started) return;
+    }
     // A file that fopen could not open to write must not be replaced either, nor one whose name
     // another entry has taken since it was looked at.
-    const int entry = openExamined(folder_, name_, old, Target::Replaceable);
+    bool replaced = false;
+    const int entry = openExamined(folder_, name_, old, Target::Replaceable, &replaced);
     if (entry >= 0) {
       close(entry);
-    } else {
-      keep(false);
+      return;
     }
-  } else if (start == Start::OnlyInPlace) {
-    stream_ = streamIntoExamined(folder_, name_, old, Target::Replaceable, inPlace);
+    const int error = errno;
+    if (!replaced || look == kLooks || !lookAgain(path, old, started)) {
+      keep(false);
+      errno = error;
+      return;
+    }
   }
+}
+
+// Walks `path` again, where the check met another file of one name at the name than `old`. True,
+// with `old` now the file found, where the walk ends at such a file again; otherwise nothing
+// changes. The new file stays (`started`) where it is in the folder found and would take over from
+// that file just as from `old`, so that the next check follows the walk closely; otherwise it is
+// dropped, and one is made anew.
+bool ReplacingFile::lookAgain(const char* path, struct stat& old, bool& started) {
+  int folder = -1;
+  Name name = {};
+  struct stat now {
+  }, held{}, walked{};
+  if (findTarget(path, folder, name, now) != Target::Replaceable) {
+    if (folder >= 0) close(folder);
+    return false;
+  }
+  started = fstat(folder_, &held) == 0 && fstat(folder, &walked) == 0 &&
+            held.st_dev == walked.st_dev && held.st_ino == walked.st_ino &&
+            now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+            (now.st_mode & 07777) == (old.st_mode & 07777);
+  if (started) {
+    close(folder);
+  } else {
+    keep(false);
+    folder_ = folder;
+  }
+  std::memcpy(name_, name, sizeof name_);
+  old = now;
+  return true;
 }
 
 void ReplacingFile::closeFolder() {
@@ -330,14 +414,14 @@ bool ReplacingFile::open(const char* path, InPlace inPlace) {
   struct stat old {};
   const Target target = findTarget(path, folder_, name_, old);
   // Writing in place is the way out only where the entry is no plain file, is shared, is mounted on
-  // or has no folder to be saved beside, where its owner is not ours to give, or its folder takes
-  // no new file or lets none replace another.
+  // or has no folder to be saved beside, where its owner and mode are not ours to give together,
+  // or its folder takes no new file or lets none replace another.
   switch (target) {
     case Target::Missing:
       startNew(isAppendOnly(folder_), inPlace);
       break;
     case Target::Replaceable:
-      startReplacing(old, isAppendOnly(folder_), inPlace);
+      startReplacing(path, old, inPlace);
       break;
     case Target::Shared:
     case Target::InPlaceOnly:
@@ -370,7 +454,13 @@ bool ReplacingFile::giveName(Naming naming, int unnamed) {
       return false;
     }
   }
-  return renameat(folder_, temporary_, folder_, name_) == 0;
+  return giveLaterOwner(unnamed) && renameat(folder_, temporary_, folder_, name_) == 0;
+}
+
+// Gives the new file, once linked to its hidden name, the owner and group that it could not take
+// before, so that no file of ours takes the target's name.
+bool ReplacingFile::giveLaterOwner(int unnamed) const {
+  return !laterOwner_.due || fchown(unnamed, laterOwner_.user, laterOwner_.group) == 0;
 }
 
 bool ReplacingFile::keep(bool whole) {
@@ -384,7 +474,7 @@ bool ReplacingFile::keep(bool whole) {
   // under the name.
   bool kept = whole && std::fflush(stream) == 0;
   // Writing took any set-ID bits away, so they come after the data.
-  if (kept && setIdMode_ != 0) fchmod(fileno(stream), setIdMode_);
+  kept = kept && (setIdMode_ == 0 || hasMode(fileno(stream), setIdMode_));
   kept = kept && fsync(fileno(stream)) == 0;
   // An unnamed file is named through a descriptor of its own once the stream has closed, so that
   // a close that fails names nothing.
@@ -396,6 +486,7 @@ bool ReplacingFile::keep(bool whole) {
   if (!kept && temporary_[0] != '\0') unlinkat(folder_, temporary_, 0);
   temporary_[0] = '\0';
   setIdMode_ = 0;
+  laterOwner_ = {};
   closeFolder();
   return kept;
 }

@@ -21,22 +21,28 @@ namespace nalvo {
 // Where the file system has no unnamed files, or no such link leads to one, as without /proc, the
 // new contents go into a hidden file beside the target from the start. A new file gets the mode
 // that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
-// and group. A symbolic link keeps pointing where it did, and what it points to is replaced, or
-// made there when it is missing. The folder stays open from open() to keep(), so the new file is
-// made, named and removed where the save began, wherever that folder moves.
+// and group, all together. An old file is replaced only where fopen could open it to write, and
+// only while its name holds it: where another file of one name has taken its place by then, as
+// another save of the same name puts there, the path is walked again and that file replaced, a few
+// times before the save fails with EAGAIN. A symbolic link keeps pointing where it did, and what it
+// points to is replaced, or made there when it is missing. The folder stays open from open() to
+// keep(), so the new file is made, named and removed where the save began, wherever that folder
+// moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
-// pipe), one that other hard links share, one that is mounted over its name, one whose owner could
-// not be kept, one in a folder that refuses new files, one in an append-only folder, which lets no
-// file be renamed over another nor removed, and what a link in /proc leads to. A new name in an
-// append-only folder is linked straight to its unnamed file, and where something takes the name
-// first the save fails; where the file system has no unnamed files it is made there directly and
-// written. A memory file whose seals forbid writing it anew is not emptied: the save fails at once.
-// What is written is the very entry that was looked at, opened through the folder that holds it and
-// held from then on: where something else took its name before that open, a link or another file,
-// the save fails and leaves both as they are. Only a target that was a pipe may keep the save
-// waiting for a reader. Any other failure to make the new file fails the save.
+// pipe), one that other hard links share, one that is mounted over its name, one whose owner, group
+// and mode could not be kept together (another's file with set-ID bits, for a root that may give
+// files away but may not change the mode of a file that it does not own), one in a folder that
+// refuses new files, one in an append-only folder, which lets no file be renamed over another nor
+// removed, and what a link in /proc leads to. A new name in an append-only folder is linked
+// straight to its unnamed file, and where something takes the name first the save fails; where the
+// file system has no unnamed files it is made there directly and written. A memory file whose seals
+// forbid writing it anew is not emptied: the save fails at once. What is written is the very entry
+// that was looked at, opened through the folder that holds it and held from then on: where
+// something else took its name before that open, a link or another file, the save fails and leaves
+// both as they are. Only a target that was a pipe may keep the save waiting for a reader. Any other
+// failure to make the new file fails the save.
 //
 // The path is walked as findTarget() walks it, and a target that the walk finds Unreachable is
 // not written.
@@ -66,7 +72,8 @@ class ReplacingFile {
 
  private:
   // OnlyInPlace: nothing was made, and only writing in place is left, since the folder takes no new
-  // file or lets none take another's place, or the old file's owner could not be kept.
+  // file or lets none take another's place, or the old file's owner, group and mode could not be
+  // kept together.
   enum class Start : uint8_t { Started, OnlyInPlace, Failed };
 
   // How the new file takes the target's name once it is whole. A hidden file is renamed over it.
@@ -78,8 +85,10 @@ class ReplacingFile {
   Start startBeside(const struct stat* old, bool appendOnly);
   int openNewFile(mode_t mode, bool isNew, bool appendOnly);
   void startNew(bool appendOnly, InPlace inPlace);
-  void startReplacing(const struct stat& old, bool appendOnly, InPlace inPlace);
+  void startReplacing(const char* path, struct stat old, InPlace inPlace);
+  bool lookAgain(const char* path, struct stat& old, bool& started);
   bool giveName(Naming naming, int unnamed);
+  bool giveLaterOwner(int unnamed) const;
   void closeFolder();
 
   FILE* stream_ = nullptr;
@@ -88,6 +97,13 @@ class ReplacingFile {
   Naming naming_ = Naming::InPlace;
   Name temporary_ = {};   // the hidden name that the new file has, if any
   mode_t setIdMode_ = 0;  // a mode with set-ID bits, given once the data is in, or 0
+  // The owner and group that the new file takes only once it has a hidden name, where it could not
+  // be linked had it taken them sooner.
+  struct LaterOwner {
+    bool due = false;
+    uid_t user = 0;
+    gid_t group = 0;
+  } laterOwner_;
 };
 
 // While it lives, no save on this thread writes in place the file that `descriptor` holds, by

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/capability.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/inotify.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -950,12 +952,21 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
   }
 }
 
-// What takes the place of the target between the look at it and the open that probes it.
+// What takes the place of the target between the look at it and the open that probes it, and
+// the mode that the target has in the end where the save goes on.
 struct Swap {
   const char* label;
   WritingOpenHook swap;
   mode_t kind;
+  std::optional<mode_t> savedWithMode;
 };
+
+// Another save of the same name puts its file there, of the target's mode or of another.
+template <mode_t kMode>
+void replaceByAnotherSave(int folder, const char* name) {
+  fchmodat(folder, "rival.jpg", kMode, 0);
+  renameat(folder, "rival.jpg", folder, name);
+}
 
 const Swap kSwaps[] = {
     {"a pipe that nobody reads",
@@ -963,42 +974,55 @@ const Swap kSwaps[] = {
        unlinkat(folder, name, 0);
        mkfifoat(folder, name, 0666);
      },
-     S_IFIFO},
+     S_IFIFO, std::nullopt},
     {"a link to another file",
      [](int folder, const char* name) {
        unlinkat(folder, name, 0);
        symlinkat("other.jpg", folder, name);
      },
-     S_IFLNK},
+     S_IFLNK, std::nullopt},
     {"another file",
      [](int folder, const char* name) {
        unlinkat(folder, name, 0);
        linkat(folder, "other.jpg", folder, name, 0);
      },
-     S_IFREG},
+     S_IFREG, std::nullopt},
+    {"another save's file", replaceByAnotherSave<0644>, S_IFREG, 0644},
+    {"another save's file of another mode", replaceByAnotherSave<0604>, S_IFREG, 0604},
 };
 
 // The probe opens the entry that was looked at, or nothing: it neither waits on a pipe nor follows
 // a link put in the file's place, nor keeps another file that it opened there, and the save then
-// fails and leaves both where they are.
+// fails, says why, and leaves both where they are. Only a file of one name, as another save of the
+// same name leaves there, sends the save to look at the path again, and it replaces that file.
 TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
   for (const Swap& swap : kSwaps) {
     SCOPED_TRACE(swap.label);
     const TempFolder folder;
     const std::string path = folder.path("a.jpg");
     writeFile(path, kOld);
+    chmod(path.c_str(), 0644);
     writeFile(folder.path("other.jpg"), kOld);
+    writeFile(folder.path("rival.jpg"), kLongOld);
     const auto saveAfterTheSwap = [&] {
       alarm(10);  // a save that waits on the pipe is ended, and fails the test
       beforeNextWritingOpen = swap.swap;
       const std::vector<int> descriptors = openDescriptors();
-      if (save(path, true)) return 1;
+      errno = 0;
+      if (save(path, true) != swap.savedWithMode.has_value()) return 1;
+      if (!swap.savedWithMode && errno == 0) return 5;
       return openDescriptors() == descriptors ? 0 : 4;
     };
     EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(statusOf(path).st_mode & S_IFMT, swap.kind);
     EXPECT_EQ(readFile(folder.path("other.jpg")), kOld);
-    EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg"));
+    if (swap.savedWithMode) {
+      EXPECT_EQ(readFile(path), kNew);
+      EXPECT_EQ(statusOf(path).st_mode & 07777, *swap.savedWithMode);
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg"));
+    } else {
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg", "rival.jpg"));
+    }
   }
 }
 
@@ -1201,6 +1225,89 @@ TEST(ReplacingFileDeathTest, KeepsTheSetIdBits) {
   for (const auto check : {setIdBitsStay, setIdBitsStayWithTheFile}) {
     const TempFolder folder;
     EXPECT_EXIT(std::_Exit(asNobody(folder, check)), testing::ExitedWithCode(0), "");
+  }
+}
+
+// Keeps of root's rights only those in `kept`, on this thread, which must be the process's only
+// one: a service or a container may run as root with a few of them. False where it cannot.
+bool keepOnlyTheRights(std::initializer_list<int> kept) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct rights[_LINUX_CAPABILITY_U32S_3] = {};
+  for (const int right : kept) {
+    rights[right / 32].effective |= 1U << (right % 32);
+    rights[right / 32].permitted |= 1U << (right % 32);
+  }
+  return syscall(SYS_capset, &header, rights) == 0;
+}
+
+// A root without the right to change the mode of a file it does not own, with the right to give
+// files away, replaces another's file with one of the same owner, group and mode, or writes it in
+// place, but never leaves it another mode: as soon as the new file is given away, its mode can no
+// longer be changed, and the kernel's guard of hard links, where it is on, refuses to link it
+// through /proc unless this process may read and write it. Where the guard is off, the modes show
+// the faults all the same but for the file that may be written and not read, which only the guard
+// refuses. A file that fopen could not open to write is not saved over at all.
+TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can make a file of another";
+  struct RightsCase {
+    const char* label;
+    std::initializer_list<int> rights;
+    mode_t mode;
+    bool saved;
+    bool inPlace;
+  };
+  const RightsCase cases[] = {
+      {"to give files away, 0666", {CAP_CHOWN}, 0666, true, false},
+      {"to give files away, 0640, which fopen cannot write", {CAP_CHOWN}, 0640, false, false},
+      // Such a file may be written but not read, and so not linked once it is another's.
+      {"to give files away, 0622", {CAP_CHOWN}, 0622, true, false},
+      {"to give files away and pass permissions, 0666",
+       {CAP_CHOWN, CAP_DAC_OVERRIDE},
+       0666,
+       true,
+       false},
+      {"to give files away and pass permissions, 0640",
+       {CAP_CHOWN, CAP_DAC_OVERRIDE},
+       0640,
+       true,
+       false},
+      // The set-user-ID bit would be lost when the new file is given away, so the old one is
+      // written, and the right to keep set-ID bits through a write keeps it.
+      {"to give files away, pass permissions and keep set-ID bits, 04755",
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FSETID},
+       04755,
+       true,
+       true},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const RightsCase& rights : cases) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", rights " << rights.label);
+      const TempFolder folder(parent);
+      const std::string path = folder.path("a.jpg");
+      writeFile(path, kOld);
+      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chmod(path.c_str(), rights.mode), 0);
+      const ino_t before = statusOf(path).st_ino;
+      const int result = exitCodeOf([&] {
+        if (!keepOnlyTheRights(rights.rights)) return 2;
+        const int writable = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writable >= 0) close(writable);
+        if ((writable >= 0) != rights.saved) return 3;  // the case is not what fopen says
+        return save(path, true) ? 0 : 1;
+      });
+      ASSERT_NE(result, 2) << "this process cannot give up its rights";
+      ASSERT_NE(result, 3);
+      EXPECT_EQ(result, rights.saved ? 0 : 1);
+      EXPECT_EQ(readFile(path), rights.saved ? kNew : kOld);
+      const struct stat after = statusOf(path);
+      EXPECT_EQ(after.st_ino == before, rights.inPlace || !rights.saved);
+      EXPECT_EQ(after.st_uid, kNobody);
+      EXPECT_EQ(after.st_gid, kNobody);
+      EXPECT_EQ(after.st_mode & 07777, rights.mode);
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+    }
   }
 }
 
@@ -1913,6 +2020,107 @@ TEST(ReplacingFileDeathTest, LeavesNothingBesideItsTargetWhenKilled) {
     EXPECT_EQ(struck, kRounds) << "kills that struck before the save ended, of " << kMostTries;
   }
   munmap(shared, sizeof(SaveProgress));
+}
+
+// Runs this thread, and the threads and processes that it starts, on `count` of the processors
+// that it may use, or on all where there are fewer, while it lives.
+class OnFewerProcessors {
+ public:
+  explicit OnFewerProcessors(int count) {
+    if (sched_getaffinity(0, sizeof usual_, &usual_) != 0) return;
+    cpu_set_t fewer{};
+    for (int processor = 0; processor < CPU_SETSIZE && CPU_COUNT(&fewer) < count; ++processor) {
+      if (CPU_ISSET(processor, &usual_)) CPU_SET(processor, &fewer);
+    }
+    set_ = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+  }
+  ~OnFewerProcessors() {
+    if (set_) sched_setaffinity(0, sizeof usual_, &usual_);
+  }
+  OnFewerProcessors(const OnFewerProcessors&) = delete;
+  OnFewerProcessors& operator=(const OnFewerProcessors&) = delete;
+
+  bool isSet() const { return set_; }
+
+ private:
+  cpu_set_t usual_{};
+  bool set_ = false;
+};
+
+// Several threads or processes of an app may save one photo at once, each its own picture, and
+// each then replaces the file that another has just put there, often between its look at the name
+// and its check. A save then looks again, and fails only where the name keeps changing for longer
+// than a few looks, which happens at most once in a thousand saves, and then says why. The name
+// ends with one whole picture, and nothing is left beside it. Four processors, or as many as
+// there are, run the eight savers, so that one is often stopped midway by another.
+TEST(ReplacingFile, SavesWhileOthersSaveTheSameName) {
+  constexpr int kSavers = 8, kSaves = 50, kProcessors = 4;
+  std::vector<Bytes> pictures;
+  pictures.reserve(kSavers);
+  for (int saver = 0; saver < kSavers; ++saver) {
+    pictures.emplace_back(4096 + 512 * saver, static_cast<uint8_t>('a' + saver));
+  }
+  const OnFewerProcessors fewer(kProcessors);
+  ASSERT_TRUE(fewer.isSet());
+  // What the savers found, in memory that child processes share.
+  struct Outcome {
+    std::atomic<int> failed{0};
+    std::atomic<int> failedWithoutReason{0};
+  };
+  void* shared =
+      mmap(nullptr, sizeof(Outcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto& outcome = *new (shared) Outcome;
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const bool processes : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kind.name << (processes ? ", processes" : ", threads"));
+      const TempFolder folder(parent);
+      const std::string path = folder.path("a.jpg");
+      writeFile(path, kOld);
+      outcome.failed = 0;
+      outcome.failedWithoutReason = 0;
+      const auto saveOften = [&](int saver) {
+        const Bytes& picture = pictures[static_cast<size_t>(saver)];
+        for (int round = 0; round < kSaves; ++round) {
+          ReplacingFile file;
+          errno = 0;
+          if (file.open(path.c_str()) &&
+              std::fwrite(picture.data(), 1, picture.size(), file.stream()) == picture.size() &&
+              file.keep(true)) {
+            continue;
+          }
+          ++outcome.failed;
+          if (errno == 0) ++outcome.failedWithoutReason;
+        }
+      };
+      std::fflush(nullptr);
+      std::vector<pid_t> children;
+      std::vector<std::thread> threads;
+      for (int saver = 0; saver < kSavers; ++saver) {
+        if (!processes) {
+          threads.emplace_back(saveOften, saver);
+        } else if (const pid_t child = fork(); child == 0) {
+          saveOften(saver);
+          std::_Exit(0);
+        } else {
+          children.push_back(child);
+        }
+      }
+      for (std::thread& thread : threads) thread.join();
+      for (const pid_t child : children) {
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      EXPECT_LE(outcome.failed, kSavers * kSaves / 1000) << "saves that failed";
+      EXPECT_EQ(outcome.failedWithoutReason, 0);
+      EXPECT_THAT(pictures, testing::Contains(readFile(path)));
+      EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+    }
+  }
+  munmap(shared, sizeof(Outcome));
 }
 
 // Puts at `name` in `folder` a link to the file beside the target, as another who may write the
