@@ -141,9 +141,15 @@ enum class Link : uint8_t { ByText, ByKernel, Refused };
 // follows, and puts its text ahead of the rest of the path where the path goes on there.
 Link followLink(int folder, const char* name, const struct stat& link, int& followed,
                 PathAhead& ahead) {
-  if (++followed > kLinkHops) return Link::Refused;
+  if (++followed > kLinkHops) {
+    errno = ELOOP;
+    return Link::Refused;
+  }
   if (inProc(folder)) return Link::ByKernel;
-  if (guardedFrom(folder, link)) return Link::Refused;
+  if (guardedFrom(folder, link)) {
+    errno = EACCES;  // as the kernel refuses such a link
+    return Link::Refused;
+  }
   return ahead.putLinkAhead(folder, name) ? Link::ByText : Link::Refused;
 }
 
@@ -184,7 +190,10 @@ bool isMountedOn(int folder, const char* name) {
 
 // What a save may do with the existing `entry`, `name` in `folder`, which is no link.
 Target kindOf(int folder, const char* name, const struct stat& entry) {
-  if (guardedFrom(folder, entry)) return Target::Unreachable;
+  if (guardedFrom(folder, entry)) {
+    errno = EACCES;  // as the kernel refuses to open such an entry
+    return Target::Unreachable;
+  }
   if (!S_ISREG(entry.st_mode) || isMountedOn(folder, name)) return Target::InPlaceOnly;
   return entry.st_nlink > 1 ? Target::Shared : Target::Replaceable;
 }

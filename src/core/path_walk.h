@@ -33,7 +33,8 @@ enum class Target : uint8_t { Missing, Replaceable, Shared, InPlaceOnly, Reached
 // the kernel's, as in any path. In a sticky folder that anyone may write, a link is followed, and
 // an entry that is there already (a file, a pipe, a device) is reached, only where this process's
 // effective user or the folder's owner owns it, as the kernel's guards of such folders would have
-// it; otherwise the target is Unreachable.
+// it; otherwise the target is Unreachable, with errno EACCES, as the kernel's guards refuse. A walk
+// past that limit of links is Unreachable with ELOOP.
 Target findTarget(const char* path, int& folder, EntryName& name, struct stat& found);
 
 }  // namespace nalvo

@@ -1517,7 +1517,9 @@ TEST_P(ReplacingFileCallerDeathTest, WritesOnlyItsOwnPipesAndDevicesInASharedFol
     const int reader = entry.read ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     const auto saveIntoTheEntry = [&] {
       alarm(10);  // a save that waits for a reader is ended, and fails the test
-      return save(path, true) ? 1 : 0;
+      errno = 0;
+      if (save(path, true)) return 1;
+      return errno == EACCES ? 0 : 2;  // refused as the kernel's guards refuse
     };
     EXPECT_EXIT(std::_Exit(as(caller, saveIntoTheEntry)),
                 testing::ExitedWithCode(entry.written ? 1 : 0), "");
@@ -1577,7 +1579,9 @@ TEST_P(ReplacingFileCallerDeathTest, JudgesASharedFolderByTheEffectiveUser) {
       if (setresgid(kRealUser, caller, caller) != 0 || setresuid(kRealUser, caller, caller) != 0) {
         return 2;
       }
-      return save(shared + "/" + planted.path, true) ? 1 : 0;
+      errno = 0;
+      if (save(shared + "/" + planted.path, true)) return 1;
+      return errno == EACCES ? 0 : 3;  // refused as the kernel's guards refuse
     };
     EXPECT_EXIT(std::_Exit(saveForTheRealUser()), testing::ExitedWithCode(planted.saved ? 1 : 0),
                 "");
