@@ -845,14 +845,6 @@ const Ending kEndings[] = {
      [](const TempFolder& /*folder*/, std::vector<int>& /*held*/) { return std::string(); }, false},
 };
 
-// What the descriptor holds, for a message.
-std::string describe(int descriptor) {
-  std::error_code gone;
-  return std::to_string(descriptor) + " -> " +
-         std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), gone)
-             .string();
-}
-
 // The descriptors that the process held before a save, and those beyond them that a child started
 // at the moment when the save named its new file would have inherited.
 std::vector<int> heldBeforeTheSave;
@@ -862,7 +854,7 @@ void recordInheritable(int /*folder*/, const char* /*name*/) {
   for (const int descriptor : openDescriptors()) {
     if ((fcntl(descriptor, F_GETFD) & FD_CLOEXEC) == 0 &&
         !std::ranges::binary_search(heldBeforeTheSave, descriptor)) {
-      inheritableAtNaming.push_back(describe(descriptor));
+      inheritableAtNaming.push_back(describeDescriptor(descriptor));
     }
   }
 }
@@ -902,7 +894,7 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
       if (opened) {
         for (const int descriptor : openDescriptors()) {
           if (std::ranges::binary_search(before, descriptor)) continue;
-          EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << describe(descriptor);
+          EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << describeDescriptor(descriptor);
         }
         EXPECT_EQ(fcntl(fileno(file.stream()), F_GETFL) & O_NONBLOCK, 0);
         EXPECT_EQ(std::fwrite(kNew.data(), 1, kNew.size(), file.stream()), kNew.size());
@@ -915,7 +907,8 @@ TEST(ReplacingFile, HoldsOnlyBlockingDescriptorsThatNoChildInheritsAndLeavesNone
     EXPECT_LE(heapInUse(), heapBefore + kUnseenBytes);
     const std::vector<int> after = openDescriptors();
     for (const int descriptor : after) {
-      if (!std::ranges::binary_search(before, descriptor)) ADD_FAILURE() << describe(descriptor);
+      if (!std::ranges::binary_search(before, descriptor))
+        ADD_FAILURE() << describeDescriptor(descriptor);
     }
     EXPECT_EQ(after, before);
     for (const int descriptor : held) close(descriptor);
@@ -2340,6 +2333,43 @@ TEST(ReplacingFileDeathTest, SavesBesideWithoutProcAndHoldsNothingAfterwards) {
   });
   if (code == 1) GTEST_SKIP() << "this process cannot hide /proc";
   EXPECT_EQ(code, 0);
+}
+
+// What stands at the unnamed file's link in /proc when the save names it must be that file: where
+// /proc has been covered meanwhile by the target's own file system, with files at those names, the
+// save fails rather than give one of them the target's name, and leaves the path as it was.
+TEST(ReplacingFileDeathTest, NamesOnlyTheFileThatItHoldsWhereProcIsCoveredMeanwhile) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "over a file" : "to a new name");
+    const TempFolder top;
+    const int code = exitCodeOf([&] {
+      if (!mountsOfItsOwn() || mount("none", top.path().c_str(), "tmpfs", 0, nullptr) != 0) {
+        return 1;
+      }
+      const std::string saved = top.path("saved");
+      if (mkdir(saved.c_str(), 0755) != 0) return 2;
+      const std::string path = saved + "/a.jpg";
+      if (exists) writeFile(path, kOld);
+      ReplacingFile file;
+      if (!file.open(path.c_str())) return 3;
+      std::fwrite(kNew.data(), 1, kNew.size(), file.stream());
+      // A file at every number that the naming could take, on the very mount of the target, which
+      // then takes the place of /proc: a link from there to the target's folder would be made.
+      const std::string links = top.path("thread-self/fd");
+      if (!std::filesystem::create_directories(links)) return 4;
+      for (int descriptor = 0; descriptor < 64; ++descriptor) {
+        writeFile(links + "/" + std::to_string(descriptor), kLongOld);
+      }
+      if (mount(top.path().c_str(), "/proc", nullptr, MS_MOVE, nullptr) != 0) return 5;
+      if (file.keep(true)) return 6;
+      const std::string moved = "/proc/saved";
+      const bool asItWas =
+          contentsOf(moved + "/a.jpg") == (exists ? std::optional(kOld) : std::nullopt);
+      return asItWas && namesIn(moved).size() == (exists ? 1 : 0) ? 0 : 7;
+    });
+    if (code == 1) GTEST_SKIP() << "this process cannot mount a file system";
+    EXPECT_EQ(code, 0);
+  }
 }
 
 }  // namespace

@@ -129,6 +129,12 @@ std::vector<int> openDescriptors() {
   return open;
 }
 
+std::string describeDescriptor(int descriptor) {
+  std::error_code gone;
+  return std::to_string(descriptor) + " -> " +
+         fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), gone).string();
+}
+
 std::string fileName(const std::string& path) { return fs::path(path).filename(); }
 
 }  // namespace nalvo::test

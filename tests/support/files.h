@@ -86,6 +86,9 @@ std::vector<std::string> namesIn(const std::string& folder);
 // The descriptors that this process holds open, in order.
 std::vector<int> openDescriptors();
 
+// A descriptor and what it holds, for a message.
+std::string describeDescriptor(int descriptor);
+
 // Runs a shell command on `input` and returns what it prints. Throws unless it exits with 0.
 Bytes runTool(const std::string& command, ByteSpan input = {});
 std::string runToolForText(const std::string& command, ByteSpan input = {});

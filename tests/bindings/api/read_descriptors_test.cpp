@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 #include "bindings/api/samples.h"
@@ -25,13 +24,6 @@ namespace {
 
 // From this length a file is read through its path rather than copied into memory.
 constexpr off_t kStreamedFileBytes = 20 << 20;
-
-std::string describe(int descriptor) {
-  std::error_code gone;
-  return std::to_string(descriptor) + " -> " +
-         std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), gone)
-             .string();
-}
 
 // The descriptors held now that were not held `before`.
 std::vector<int> openedSince(const std::vector<int>& before) {
@@ -101,7 +93,7 @@ TEST(ReadDescriptors, EveryDescriptorThatAReaderHoldsIsClosedOnExec) {
     const std::vector<int> held = openedSince(before);
     EXPECT_FALSE(held.empty());
     for (const int descriptor : held) {
-      EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << describe(descriptor);
+      EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << describeDescriptor(descriptor);
     }
     end();
     EXPECT_EQ(openDescriptors(), before);
@@ -183,7 +175,8 @@ TEST(ReadDescriptors, AFailedAllocationLeavesNoDescriptor) {
       const auto closedAll = [&](bool decoded, bool failed) {
         const TestAllocations forTheTest;
         EXPECT_TRUE(decoded || failed);
-        for (const int descriptor : openedSince(before)) ADD_FAILURE() << describe(descriptor);
+        for (const int descriptor : openedSince(before))
+          ADD_FAILURE() << describeDescriptor(descriptor);
       };
       EXPECT_GT(failEachAllocation([&] { return road.decode(file.c_str()); }, closedAll), 0);
     }
