@@ -1990,6 +1990,28 @@ TEST(ReplacingFileDeathTest, NamesItsFilesThroughTheSavingThreadsOwnDescriptors)
   }
 }
 
+// A process that holds a thousand descriptors, as a busy app may, still saves through an unnamed
+// file, whose descriptor then has a number of four digits.
+TEST(ReplacingFileDeathTest, SavesThroughAnUnnamedFileWhileHoldingAThousandDescriptors) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "over a file" : "to a new name");
+    const TempFolder folder;
+    const std::string path = folder.path("a.jpg");
+    if (exists) writeFile(path, kOld);
+    EXPECT_EQ(exitCodeOf([&] {
+                const rlimit enough{2048, 2048};
+                if (setrlimit(RLIMIT_NOFILE, &enough) != 0) return 5;
+                int number = 0;
+                while (number >= 0 && number < 1000)
+                  number = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                return number < 0 ? 6 : saveThroughAnUnnamedFile(path, false);
+              }),
+              0);
+    EXPECT_EQ(contentsOf(path), kNew);
+    EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+  }
+}
+
 // After the process's first thread has ended, /proc/self leads to that thread, which holds no
 // descriptors, but the saving thread's own link still names its unnamed file: the save writes
 // through that, and leaves nothing beside its target when it is killed.
