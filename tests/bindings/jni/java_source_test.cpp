@@ -17,26 +17,17 @@ namespace {
 
 using namespace test;
 
-// The first bytes of the file that `name` leads to, or "" where it leads to none.
-std::string startOf(const std::string& name) {
-  const int file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return "";
-  char text[16] = {};
-  const ssize_t length = read(file, text, sizeof text - 1);
-  close(file);
-  return length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
-}
-
 // The name leads to the very file opened, and where something else stands at it, as where /proc
 // is not the kernel's, no name is given, so that the platform is not handed another file.
 TEST(DescriptorName, LeadsToTheFileOpenedOrIsNone) {
-  const TempFile file(Bytes{'h', 'e', 'l', 'd'});
+  const Bytes held = {'h', 'e', 'l', 'd'};
+  const TempFile file(held);
   const char* path = file.c_str();
   EXPECT_EQ(
-      exitCodeOf([path] {
+      exitCodeOf([&] {
         const OpenedFile opened(path);
         const std::string name = descriptorName(opened);
-        if (name.empty() || startOf(name) != "held") return 2;
+        if (name.empty() || readFile(name) != held) return 2;
         if (!mountsOfItsOwn() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return 3;
         if (mkdir("/proc/thread-self", 0700) != 0 || mkdir("/proc/thread-self/fd", 0700) != 0) {
           return 4;
