@@ -89,6 +89,15 @@ class PathAhead {
   // Whether a slash followed the last name taken, so that it must be a folder.
   bool hadSlash() const { return hadSlash_; }
 
+  // Puts `name`, the last one taken, back ahead of what is left, with a slash after it where one
+  // followed it, so that the walk takes it again. It fits where it was taken from.
+  void putNameBack(const char* name) {
+    if (hadSlash_) bytes_[size_++] = '/';
+    const size_t length = std::strlen(name);
+    std::reverse_copy(name, name + length, bytes_ + size_);
+    size_ += length;
+  }
+
   // Puts the text of the link `name` in `folder` ahead of what is left. False, with nothing
   // changed, where the text is empty, too long or cannot be read, or memory is short.
   [[nodiscard]] bool putLinkAhead(int folder, const char* name) {
@@ -100,7 +109,11 @@ class PathAhead {
       const size_t room = capacity_ - size_ > gap ? capacity_ - size_ - gap : 0;
       length = room > 0 ? readlinkat(folder, name, bytes_ + size_ + gap, room) : 0;
       if (length < 0 || static_cast<size_t>(length) < room) break;
-      if (grown || !grow(size_ + gap + PATH_MAX)) return false;
+      if (grown) {
+        errno = ENAMETOOLONG;
+        return false;
+      }
+      if (!grow(size_ + gap + PATH_MAX)) return false;
     }
     if (length <= 0) return false;
     char* text = bytes_ + size_ + gap;
@@ -134,14 +147,32 @@ class PathAhead {
   bool hadSlash_ = false;
 };
 
-// How a path goes on at a link that it meets.
-enum class Link : uint8_t { ByText, ByKernel, Refused };
+// The links that a walk has followed, and the names that it has looked at again since a link had
+// gone when its text was read: as many again as the links that it may follow, before the walk
+// gives way to a name that another program keeps changing.
+struct Hops {
+  int followed = 0;
+  int changed = 0;
+
+  // Counts one more name to look at again; false, with errno EAGAIN, past the bound.
+  bool lookAgain() {
+    if (++changed <= kLinkHops) return true;
+    errno = EAGAIN;
+    return false;
+  }
+};
+
+// How a path goes on at a link that it meets. Changed: the link had gone by the time its text was
+// read, so the name must be looked at again.
+enum class Link : uint8_t { ByText, ByKernel, Changed, Refused };
 
 // Looks at the link `name` in `folder`, whose status is `link`, as one more of those that a path
-// follows, and puts its text ahead of the rest of the path where the path goes on there.
-Link followLink(int folder, const char* name, const struct stat& link, int& followed,
+// follows, and puts its text ahead of the rest of the path where the path goes on there. A link
+// that another program has replaced by then, by a file or anything else, or removed, is not one
+// that the path follows: the kernel would have met either, and so the name is looked at again.
+Link followLink(int folder, const char* name, const struct stat& link, Hops& hops,
                 PathAhead& ahead) {
-  if (++followed > kLinkHops) {
+  if (++hops.followed > kLinkHops) {
     errno = ELOOP;
     return Link::Refused;
   }
@@ -150,26 +181,39 @@ Link followLink(int folder, const char* name, const struct stat& link, int& foll
     errno = EACCES;  // as the kernel refuses such a link
     return Link::Refused;
   }
-  return ahead.putLinkAhead(folder, name) ? Link::ByText : Link::Refused;
+  if (ahead.putLinkAhead(folder, name)) return Link::ByText;
+  if (errno != EINVAL && errno != ENOENT) return Link::Refused;
+  --hops.followed;
+  return hops.lookAgain() ? Link::Changed : Link::Refused;
 }
 
 // Moves `folder` into the folder `name` that it holds, and true. A link there is followed by its
 // text, held to the guards of shared folders like any other, unless the kernel must follow it:
-// `folder` then stays, and the text goes ahead of the path. False where `name` leads to no folder.
-bool enterFolder(int& folder, const char* name, int& followed, PathAhead& ahead) {
+// `folder` then stays, and the text goes ahead of the path. Where the entry turns out to be other
+// than the open met, a folder by the look or no link by the reading of its text, `name` goes back
+// ahead to be looked at again. False where `name` leads to no folder.
+bool enterFolder(int& folder, const char* name, Hops& hops, PathAhead& ahead) {
   int next = openat(folder, name, kFolderFlags | O_NOFOLLOW);
   if (next < 0) {
     if (errno != ENOTDIR && errno != ELOOP) return false;
     struct stat entry {};
-    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
-      return false;
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(entry.st_mode)) {
+      // A folder by now, where the open met something else: it is looked at again.
+      if (!S_ISDIR(entry.st_mode)) errno = ENOTDIR;
+      if (!S_ISDIR(entry.st_mode) || !hops.lookAgain()) return false;
+      ahead.putNameBack(name);
+      return true;
     }
-    switch (followLink(folder, name, entry, followed, ahead)) {
+    switch (followLink(folder, name, entry, hops, ahead)) {
       case Link::ByText:
         return true;
       case Link::ByKernel:
         next = openat(folder, name, kFolderFlags);
         break;
+      case Link::Changed:
+        ahead.putNameBack(name);
+        return true;
       case Link::Refused:
         return false;
     }
@@ -203,19 +247,26 @@ Target kindOf(int folder, const char* name, const struct stat& entry) {
 Target findTarget(const char* path, int& folder, EntryName& name, struct stat& found) {
   PathAhead ahead(path);
   folder = openat(AT_FDCWD, ahead.takeRoot() ? "/" : ".", kFolderFlags);
-  int followed = 0;
+  Hops hops;
   while (folder >= 0) {
     if (ahead.takeRoot()) {
       close(folder);
       folder = openat(AT_FDCWD, "/", kFolderFlags);
       if (folder < 0) break;
     }
-    if (!ahead.takeName(name)) break;
+    if (!ahead.takeName(name)) {
+      // A name too long to be one, or nothing but the root, where a file's name must end the path.
+      errno = !ahead.empty() ? ENAMETOOLONG : *path != '\0' ? EISDIR : ENOENT;
+      break;
+    }
     if (!ahead.empty()) {
-      if (!enterFolder(folder, name, followed, ahead)) break;
+      if (!enterFolder(folder, name, hops, ahead)) break;
       continue;
     }
-    if (ahead.hadSlash()) break;  // a folder's name, where a file's must end the path
+    if (ahead.hadSlash()) {
+      errno = EISDIR;  // a folder's name, where a file's must end the path
+      break;
+    }
     struct stat entry {};
     if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno == ENOENT ? Target::Missing : Target::Unreachable;
@@ -224,11 +275,14 @@ Target findTarget(const char* path, int& folder, EntryName& name, struct stat& f
       found = entry;
       return kindOf(folder, name, entry);
     }
-    switch (followLink(folder, name, entry, followed, ahead)) {
+    switch (followLink(folder, name, entry, hops, ahead)) {
       case Link::ByText:
         break;  // a relative link counts from the folder that holds it
       case Link::ByKernel:
         return fstatat(folder, name, &found, 0) == 0 ? Target::Reached : Target::Unreachable;
+      case Link::Changed:
+        ahead.putNameBack(name);
+        break;
       case Link::Refused:
         return Target::Unreachable;
     }

@@ -34,7 +34,10 @@ enum class Target : uint8_t { Missing, Replaceable, Shared, InPlaceOnly, Reached
 // an entry that is there already (a file, a pipe, a device) is reached, only where this process's
 // effective user or the folder's owner owns it, as the kernel's guards of such folders would have
 // it; otherwise the target is Unreachable, with errno EACCES, as the kernel's guards refuse. A walk
-// past that limit of links is Unreachable with ELOOP.
+// past that limit of links is Unreachable with ELOOP. Where another program changes an entry
+// between the walk's look at it and the following of it, a link that is gone by the reading of its
+// text or a folder that the walk met as something else, the walk looks at that name again, as
+// many times as a path may have links, and is Unreachable with EAGAIN past that.
 Target findTarget(const char* path, int& folder, EntryName& name, struct stat& found);
 
 }  // namespace nalvo

@@ -47,19 +47,34 @@ constexpr int kNameTries = 64;
 // so a save looks again this many times in all before it gives way.
 constexpr int kLooks = 8;
 
+// Whether `name` in `folder` holds another entry than `examined` by now, or none. An entry made
+// once `examined` was gone may have been given its inode number, but not its kind.
+bool takenByAnother(int folder, const Name& name, const struct stat& examined) {
+  struct stat now {};
+  if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  return now.st_dev != examined.st_dev || now.st_ino != examined.st_ino ||
+         (now.st_mode & S_IFMT) != (examined.st_mode & S_IFMT);
+}
+
 // Opens to write the very entry that was looked at, `examined` as `name` in `folder`, or gives -1:
 // never a link or another entry put in its place since. Only what was a pipe when looked at may
 // hold the open until a reader comes, as fopen would; any other entry that has become a pipe
 // fails at once. The descriptor blocks again once it proves to be the entry. A link of /proc that
 // was looked at through is opened through, the kernel following it, to what it leads to now.
-// Another entry met there fails the open with EAGAIN, and sets `replaced` where it is a plain file
-// of one name, as another save of the same name leaves, or of none, where one more has followed.
+// Another entry met there fails the open with EAGAIN. `replaced` is set where the open failed
+// since the name no longer holds that entry: another has taken its place, a link, an entry of
+// another kind or a file, as another save of the same name leaves, or none has.
 int openExamined(int folder, const Name& name, const struct stat& examined, Target target,
                  bool* replaced = nullptr) {
   const int waiting = S_ISFIFO(examined.st_mode) ? 0 : O_NONBLOCK;
   const int following = target == Target::Reached ? 0 : O_NOFOLLOW;
   const int entry = openat(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY | following | waiting);
-  if (entry < 0) return -1;
+  if (entry < 0) {
+    const int error = errno;
+    if (replaced != nullptr) *replaced = takenByAnother(folder, name, examined);
+    errno = error;
+    return -1;
+  }
   int error = EAGAIN;  // another entry has taken the name since it was looked at
   struct stat opened {};
   if (fstat(entry, &opened) == 0 && opened.st_dev == examined.st_dev &&
@@ -68,7 +83,7 @@ int openExamined(int folder, const Name& name, const struct stat& examined, Targ
     if (flags != -1 && fcntl(entry, F_SETFL, flags & ~O_NONBLOCK) == 0) return entry;
     error = errno;
   } else if (replaced != nullptr) {
-    *replaced = S_ISREG(opened.st_mode) && opened.st_nlink <= 1;  // none where replaced again
+    *replaced = true;
   }
   close(entry);
   errno = error;
@@ -344,9 +359,34 @@ void ReplacingFile::startNew(bool appendOnly, InPlace inPlace) {
   if (file >= 0 && stream_ == nullptr) close(file);
 }
 
-// Replaces the file that the walk of `path` found, `old`. Where the name holds another file of one
-// name by the check, as another save of it puts there, the path is walked again and that file is
-// replaced instead, with every rule of a first look, a few times before the save fails.
+// Starts the save of what the walk of `path` found, `target`, which is `old` as `name_` in
+// `folder_` where it is there.
+void ReplacingFile::startFor(const char* path, Target target, const struct stat& old,
+                             InPlace inPlace) {
+  // Writing in place is the way out only where the entry is no plain file, is shared, is mounted on
+  // or has no folder to be saved beside, where its owner and mode are not ours to give together,
+  // or its folder takes no new file or lets none replace another.
+  switch (target) {
+    case Target::Missing:
+      startNew(isAppendOnly(folder_), inPlace);
+      break;
+    case Target::Replaceable:
+      startReplacing(path, old, inPlace);
+      break;
+    case Target::Shared:
+    case Target::InPlaceOnly:
+    case Target::Reached:
+      stream_ = streamIntoExamined(folder_, name_, old, target, inPlace);
+      break;
+    case Target::Unreachable:
+      break;
+  }
+}
+
+// Replaces the file that the walk of `path` found, `old`. Where the name holds anything else by the
+// check, another file, as another save of it puts there, a link or another kind of entry, or
+// nothing, the path is walked again and what that walk finds is saved instead, with every rule of a
+// first look, a few times in all before the save fails.
 void ReplacingFile::startReplacing(const char* path, struct stat old, InPlace inPlace) {
   bool started = false;
   for (int look = 1;; ++look) {
@@ -366,32 +406,43 @@ void ReplacingFile::startReplacing(const char* path, struct stat old, InPlace in
       return;
     }
     const int error = errno;
-    if (!replaced || look == kLooks || !lookAgain(path, old, started)) {
+    if (!replaced || look == kLooks) {
       keep(false);
-      errno = error;
+      errno = replaced ? EAGAIN : error;  // the name keeps changing
+      return;
+    }
+    const Target found = lookAgain(path, old, started);
+    if (found != Target::Replaceable) {
+      startFor(path, found, old, inPlace);
       return;
     }
   }
 }
 
-// Walks `path` again, where the check met another file of one name at the name than `old`. True,
-// with `old` now the file found, where the walk ends at such a file again; otherwise nothing
-// changes. The new file stays (`started`) where it is in the folder found and would take over from
-// that file just as from `old`, so that the next check follows the walk closely; otherwise it is
-// dropped, and one is made anew.
-bool ReplacingFile::lookAgain(const char* path, struct stat& old, bool& started) {
+// Walks `path` again, where the check met another entry at the name than `old`, or none, and gives
+// what the walk found, with `old` now what it found there and `name_` its name. The new file stays
+// (`started`) where the walk found a file to replace in the folder of the new file, which it would
+// take over from just as from `old`, so that the next check follows the walk closely; otherwise
+// it is dropped, and `folder_` is the folder found. Where the walk finds nothing to write, all is
+// dropped, with errno what the walk met.
+Target ReplacingFile::lookAgain(const char* path, struct stat& old, bool& started) {
   int folder = -1;
   Name name = {};
   struct stat now {
   }, held{}, walked{};
-  if (findTarget(path, folder, name, now) != Target::Replaceable) {
+  const Target found = findTarget(path, folder, name, now);
+  if (found == Target::Unreachable) {
+    const int error = errno;
     if (folder >= 0) close(folder);
-    return false;
+    keep(false);
+    errno = error;
+    return found;
   }
   started = fstat(folder_, &held) == 0 && fstat(folder, &walked) == 0 &&
             held.st_dev == walked.st_dev && held.st_ino == walked.st_ino &&
             now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
             (now.st_mode & 07777) == (old.st_mode & 07777);
+  if (found != Target::Replaceable) started = false;  // nothing else is replaced beside
   if (started) {
     close(folder);
   } else {
@@ -400,7 +451,7 @@ bool ReplacingFile::lookAgain(const char* path, struct stat& old, bool& started)
   }
   std::memcpy(name_, name, sizeof name_);
   old = now;
-  return true;
+  return found;
 }
 
 void ReplacingFile::closeFolder() {
@@ -410,27 +461,12 @@ void ReplacingFile::closeFolder() {
 
 bool ReplacingFile::open(const char* path, InPlace inPlace) {
   keep(false);
-  if (path == nullptr || strnlen(path, PATH_MAX) == PATH_MAX) return false;
-  struct stat old {};
-  const Target target = findTarget(path, folder_, name_, old);
-  // Writing in place is the way out only where the entry is no plain file, is shared, is mounted on
-  // or has no folder to be saved beside, where its owner and mode are not ours to give together,
-  // or its folder takes no new file or lets none replace another.
-  switch (target) {
-    case Target::Missing:
-      startNew(isAppendOnly(folder_), inPlace);
-      break;
-    case Target::Replaceable:
-      startReplacing(path, old, inPlace);
-      break;
-    case Target::Shared:
-    case Target::InPlaceOnly:
-    case Target::Reached:
-      stream_ = streamIntoExamined(folder_, name_, old, target, inPlace);
-      break;
-    case Target::Unreachable:
-      break;
+  if (path == nullptr || strnlen(path, PATH_MAX) == PATH_MAX) {
+    errno = path == nullptr ? EINVAL : ENAMETOOLONG;
+    return false;
   }
+  struct stat old {};
+  startFor(path, findTarget(path, folder_, name_, old), old, inPlace);
   if (naming_ == Naming::InPlace) closeFolder();
   return stream_ != nullptr;
 }

@@ -22,12 +22,13 @@ namespace nalvo {
 // new contents go into a hidden file beside the target from the start. A new file gets the mode
 // that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
 // and group, all together. An old file is replaced only where fopen could open it to write, and
-// only while its name holds it: where another file of one name has taken its place by then, as
-// another save of the same name puts there, the path is walked again and that file replaced, a few
-// times before the save fails with EAGAIN. A symbolic link keeps pointing where it did, and what it
-// points to is replaced, or made there when it is missing. The folder stays open from open() to
-// keep(), so the new file is made, named and removed where the save began, wherever that folder
-// moves.
+// only while its name holds it: where anything else has taken its place by then, another file, as
+// another save of the same name puts there, a link or another kind of entry, or where the name
+// holds nothing, the path is walked again and what that walk finds is saved as a first walk's
+// would be, a few times in all before the save fails with EAGAIN. A symbolic link keeps pointing
+// where it did, and what it points to is replaced, or made there when it is missing. The folder
+// stays open from open() to keep(), so the new file is made, named and removed where the save
+// began, wherever that folder moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
@@ -85,8 +86,9 @@ class ReplacingFile {
   Start startBeside(const struct stat* old, bool appendOnly);
   int openNewFile(mode_t mode, bool isNew, bool appendOnly);
   void startNew(bool appendOnly, InPlace inPlace);
+  void startFor(const char* path, Target target, const struct stat& old, InPlace inPlace);
   void startReplacing(const char* path, struct stat old, InPlace inPlace);
-  bool lookAgain(const char* path, struct stat& old, bool& started);
+  Target lookAgain(const char* path, struct stat& old, bool& started);
   bool giveName(Naming naming, int unnamed);
   bool giveLaterOwner(int unnamed) const;
   void closeFolder();

@@ -6,10 +6,13 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,6 +56,30 @@ TEST(DescriptorLink, NamesTheFileOfTheCallingThreadsOwnTable) {
   ASSERT_TRUE(tookTheNumber);
   EXPECT_TRUE(leads);
   EXPECT_EQ(read, "mine");
+}
+
+// Descriptors of every length of number name their files, from one digit to the most that the
+// limit of descriptors allows a process to hold.
+TEST(DescriptorLink, NamesDescriptorsOfAnyNumber) {
+  const TempFile file(Bytes{'h', 'e', 'l', 'd'});
+  const char* path = file.c_str();
+  EXPECT_EQ(exitCodeOf([path] {
+              rlimit limit{};
+              if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+              limit.rlim_cur = limit.rlim_max;
+              if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+              const int held = open(path, O_RDONLY | O_CLOEXEC);
+              const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur - 1, INT_MAX));
+              for (const int number : {held, 1000, 9999, 10'000, highest}) {
+                if (number > highest) continue;
+                if (number != held && dup3(held, number, O_CLOEXEC) != number) return 4;
+                const DescriptorLink link(number);
+                if (link.text() != "/proc/thread-self/fd/" + std::to_string(number)) return 5;
+                if (!link.leadsToHeld() || readThrough(link) != "held") return 6;
+              }
+              return 0;
+            }),
+            0);
 }
 
 // Waits until the process's first thread is a zombie, which it becomes only once it has let go of

@@ -512,10 +512,55 @@ void plantTree(const std::string& top) {
   symlink("loopa", (top + "/loopb").c_str());
 }
 
+// A link that another program turns into a folder or a file, between the walk's look at it and
+// the reading of its text, or between the open of the folder that it was and that look.
+struct LinkTurned {
+  const char* label;
+  std::atomic<EntryHook>& when;
+  EntryHook turn;
+  const char* path;
+  const char* saved;  // the file that ends with the new picture
+};
+
+void turnIntoAFile(int folder, const char* /*name*/) { renameat(folder, "file.jpg", folder, "la"); }
+void turnIntoAFolder(int folder, const char* /*name*/) {
+  unlinkat(folder, "la", 0);
+  renameat(folder, "c", folder, "la");
+}
+
+const LinkTurned kLinksTurned[] = {
+    {"the last, into a file, once looked at", afterNextLook, turnIntoAFile, "la", "la"},
+    {"a folder's, into a folder, once looked at", afterNextLook, turnIntoAFolder, "la/x.jpg",
+     "la/x.jpg"},
+    {"a folder's, into a folder, once opened", beforeNextLook, turnIntoAFolder, "la/x.jpg",
+     "la/x.jpg"},
+};
+
+// The save reaches what the kernel would have met, the link or what took its place, and saves
+// it: never a failure for a link that was there a moment before.
+TEST(ReplacingFile, FollowsALinkThatTurnsIntoAnotherEntry) {
+  for (const LinkTurned& turned : kLinksTurned) {
+    SCOPED_TRACE(turned.label);
+    const TempFolder folder;
+    for (const char* made : {"a", "c"}) mkdir(folder.path(made).c_str(), 0700);
+    for (const char* file : {"a/x.jpg", "c/x.jpg", "file.jpg"}) writeFile(folder.path(file), kOld);
+    symlink(turned.path == std::string_view("la") ? "a/x.jpg" : "a", folder.path("la").c_str());
+    turned.when = turned.turn;
+    errno = 0;
+    EXPECT_TRUE(save(folder.path(turned.path), true)) << std::strerror(errno);
+    EXPECT_EQ(turned.when.load(), nullptr);
+    turned.when = nullptr;
+    EXPECT_EQ(readFile(folder.path(turned.saved)), kNew);
+    EXPECT_EQ(readFile(folder.path("a/x.jpg")), kOld);
+    EXPECT_FALSE(S_ISLNK(statusOf(folder.path("la")).st_mode));
+  }
+}
+
 // Where no folder on the way is shared, a save reaches what the kernel's own open reaches, and
-// fails where that fails, though it follows the links on the way itself. It does so within what a
-// caller's thread may have, whatever the links: a stack of 64 KiB and 16 descriptors.
+// fails where that fails, with its errno, though it follows the links on the way itself. It does so
+// within what a caller's thread may have, whatever the links: a stack of 64 KiB and 16 descriptors.
 TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
+  constexpr int kSaved = 255;  // as a child's exit code, which no errno is
   const std::string longest = "a/" + std::string(PATH_MAX - 1 - 7, '/') + "x.jpg";
   std::vector<int> folders;  // held open for their links in /proc
   const std::vector<std::function<std::string(const std::string& top)>> paths = {
@@ -581,6 +626,7 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
     SCOPED_TRACE(kernelPath.size() < 100 ? kernelPath
                                          : std::to_string(kernelPath.size()) + " bytes");
     const int file = ::open(kernelPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int refusal = errno;
     const bool opened = file >= 0 && write(file, kNew.data(), kNew.size()) == std::ssize(kNew);
     if (file >= 0) close(file);
     std::filesystem::current_path(bySave.path());
@@ -589,10 +635,13 @@ TEST(ReplacingFile, WalksAPathAsTheKernelDoes) {
       alarm(20);  // a walk that never ends fails the case
       const rlimit few{16, 16};
       if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
-      return onAStackOf(64 << 10, [&] { return save(savePath, true) ? 1 : 0; });
+      return onAStackOf(64 << 10, [&] {
+        errno = 0;
+        return save(savePath, true) ? kSaved : errno;
+      });
     });
     std::filesystem::current_path(usual);
-    EXPECT_EQ(saved, opened ? 1 : 0);
+    EXPECT_EQ(saved, opened ? kSaved : refusal) << std::strerror(saved);
     EXPECT_EQ(treeUnder(bySave.path()), treeUnder(byKernel.path()));
   }
   for (const int folder : folders) close(folder);
@@ -945,77 +994,173 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
   }
 }
 
-// What takes the place of the target between the look at it and the open that probes it, and
-// the mode that the target has in the end where the save goes on.
+// What takes the place of the target between the look at it and the open that probes it: the
+// kind of entry at the path then, the name whose file ends with the new picture, with its mode,
+// owner and group, or none where the save fails, and then its errno, and the folder's names.
 struct Swap {
   const char* label;
   WritingOpenHook swap;
   mode_t kind;
-  std::optional<mode_t> savedWithMode;
+  const char* saved;
+  std::vector<std::string> names;
+  mode_t mode = 0644;
+  uid_t user = 0;
+  gid_t group = 0;
+  int error = 0;
 };
 
-// Another save of the same name puts its file there, of the target's mode or of another.
-template <mode_t kMode>
+// Another save of the same name puts its file there, of the target's mode or of another, or of
+// another user or group than the target's.
+template <mode_t kMode, uid_t kUser = 0, gid_t kGroup = 0>
 void replaceByAnotherSave(int folder, const char* name) {
   fchmodat(folder, "rival.jpg", kMode, 0);
+  fchownat(folder, "rival.jpg", kUser, kGroup, 0);
   renameat(folder, "rival.jpg", folder, name);
 }
 
+template <const char* kText>
+void replaceByALink(int folder, const char* name) {
+  unlinkat(folder, name, 0);
+  symlinkat(kText, folder, name);
+}
+
+constexpr char kToOther[] = "other.jpg", kToOtherFolder[] = "sub/other.jpg",
+               kToNowhere[] = "missing/other.jpg";
+constexpr uid_t kUser = 1001;
+constexpr gid_t kGroup = 1002;
+
+// Other saves that take the name again each time that the save probes it.
+void keepReplacing(int folder, const char* name) {
+  const int file = openat(folder, "rival.jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (file >= 0) close(file);
+  renameat(folder, "rival.jpg", folder, name);
+  beforeNextWritingOpen = keepReplacing;
+}
+
 const Swap kSwaps[] = {
-    {"a pipe that nobody reads",
-     [](int folder, const char* name) {
-       unlinkat(folder, name, 0);
-       mkfifoat(folder, name, 0666);
-     },
-     S_IFIFO, std::nullopt},
+    {"a pipe that a reader holds",
+     [](int folder, const char* name) { renameat(folder, "pipe", folder, name); },
+     S_IFIFO,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "rival.jpg", "sub"}},
     {"a link to another file",
-     [](int folder, const char* name) {
-       unlinkat(folder, name, 0);
-       symlinkat("other.jpg", folder, name);
-     },
-     S_IFLNK, std::nullopt},
+     replaceByALink<kToOther>,
+     S_IFLNK,
+     "other.jpg",
+     {"a.jpg", "other.jpg", "rival.jpg", "sub"}},
+    {"a link into another folder",
+     replaceByALink<kToOtherFolder>,
+     S_IFLNK,
+     "sub/other.jpg",
+     {"a.jpg", "other.jpg", "rival.jpg", "sub"}},
+    {"a link into no folder",
+     replaceByALink<kToNowhere>,
+     S_IFLNK,
+     nullptr,
+     {"a.jpg", "other.jpg", "rival.jpg", "sub"},
+     0,
+     0,
+     0,
+     ENOENT},
     {"another file",
      [](int folder, const char* name) {
        unlinkat(folder, name, 0);
        linkat(folder, "other.jpg", folder, name, 0);
      },
-     S_IFREG, std::nullopt},
-    {"another save's file", replaceByAnotherSave<0644>, S_IFREG, 0644},
-    {"another save's file of another mode", replaceByAnotherSave<0604>, S_IFREG, 0604},
+     S_IFREG,
+     "other.jpg",
+     {"a.jpg", "other.jpg", "rival.jpg", "sub"}},
+    {"another save's file",
+     replaceByAnotherSave<0644>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"}},
+    {"another save's file of another mode",
+     replaceByAnotherSave<0604>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"},
+     0604},
+    {"another save's file of another user",
+     replaceByAnotherSave<0644, kUser>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"},
+     0644,
+     kUser},
+    {"another save's file of another group",
+     replaceByAnotherSave<0644, 0, kGroup>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"},
+     0644,
+     0,
+     kGroup},
+    {"other saves' files, again and again",
+     keepReplacing,
+     S_IFREG,
+     nullptr,
+     {"a.jpg", "other.jpg", "sub"},
+     0,
+     0,
+     0,
+     EAGAIN},
 };
 
 // The probe opens the entry that was looked at, or nothing: it neither waits on a pipe nor follows
-// a link put in the file's place, nor keeps another file that it opened there, and the save then
-// fails, says why, and leaves both where they are. Only a file of one name, as another save of the
-// same name leaves there, sends the save to look at the path again, and it replaces that file.
+// a link put in the file's place, nor keeps another file that it opened there. Whatever has taken
+// the name, or where nothing has, the save walks the path again, with every rule of a first walk,
+// and saves what that walk finds as fopen would, a file replaced where it is, through a link or in
+// place, and with the mode, owner and group of that file; where the walk fails, the save fails
+// with its errno and leaves what is there. A save that meets another file each time gives way
+// after a few looks. No look leaves a descriptor behind.
 TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
+  ASSERT_EQ(getuid(), 0U) << "giving files to others needs root";
   for (const Swap& swap : kSwaps) {
     SCOPED_TRACE(swap.label);
     const TempFolder folder;
     const std::string path = folder.path("a.jpg");
     writeFile(path, kOld);
     chmod(path.c_str(), 0644);
-    writeFile(folder.path("other.jpg"), kOld);
+    mkdir(folder.path("sub").c_str(), 0700);
+    for (const char* other : {"other.jpg", "sub/other.jpg"}) {
+      writeFile(folder.path(other), kOld);
+      chmod(folder.path(other).c_str(), 0644);
+    }
     writeFile(folder.path("rival.jpg"), kLongOld);
+    ASSERT_EQ(mkfifo(folder.path("pipe").c_str(), 0644), 0);
+    const int reader = ::open(folder.path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const auto saveAfterTheSwap = [&] {
-      alarm(10);  // a save that waits on the pipe is ended, and fails the test
+      alarm(10);  // a save that waits on a pipe or looks for ever is ended, and fails the test
       beforeNextWritingOpen = swap.swap;
       const std::vector<int> descriptors = openDescriptors();
       errno = 0;
-      if (save(path, true) != swap.savedWithMode.has_value()) return 1;
-      if (!swap.savedWithMode && errno == 0) return 5;
+      const bool saved = save(path, true);
+      beforeNextWritingOpen = nullptr;
+      if (saved != (swap.saved != nullptr)) return 1;
+      if (!saved && errno != swap.error) return 5;
       return openDescriptors() == descriptors ? 0 : 4;
     };
     EXPECT_EXIT(std::_Exit(saveAfterTheSwap()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(statusOf(path).st_mode & S_IFMT, swap.kind);
-    EXPECT_EQ(readFile(folder.path("other.jpg")), kOld);
-    if (swap.savedWithMode) {
-      EXPECT_EQ(readFile(path), kNew);
-      EXPECT_EQ(statusOf(path).st_mode & 07777, *swap.savedWithMode);
-      EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg"));
-    } else {
-      EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg", "rival.jpg"));
+    if (swap.saved != nullptr && S_ISFIFO(swap.kind)) {
+      EXPECT_EQ(readAll(reader, kNew.size()), kNew);
+    } else if (swap.saved != nullptr) {
+      const std::string saved = folder.path(swap.saved);
+      EXPECT_EQ(readFile(saved), kNew);
+      const struct stat status = statusOf(saved);
+      EXPECT_EQ(status.st_mode & 07777, swap.mode);
+      EXPECT_EQ(status.st_uid, swap.user);
+      EXPECT_EQ(status.st_gid, swap.group);
     }
+    for (const char* other : {"other.jpg", "sub/other.jpg"}) {
+      if (swap.saved == nullptr || std::string_view(other) != swap.saved) {
+        EXPECT_EQ(readFile(folder.path(other)), kOld) << other;
+      }
+    }
+    if (reader >= 0) close(reader);
+    unlink(folder.path("pipe").c_str());
+    EXPECT_EQ(folder.names(), swap.names);
   }
 }
 
@@ -1842,6 +1987,28 @@ TEST(ReplacingFileDeathTest, NamesItsFilesThroughTheSavingThreadsOwnDescriptors)
     } else if (!exists) {
       EXPECT_EQ(statusOf(path).st_mode & 07777, 0666);
     }
+  }
+}
+
+// A process that holds a thousand descriptors, as a busy app may, still saves through an unnamed
+// file, whose descriptor then has a number of four digits.
+TEST(ReplacingFileDeathTest, SavesThroughAnUnnamedFileWhileHoldingAThousandDescriptors) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "over a file" : "to a new name");
+    const TempFolder folder;
+    const std::string path = folder.path("a.jpg");
+    if (exists) writeFile(path, kOld);
+    EXPECT_EQ(exitCodeOf([&] {
+                const rlimit enough{2048, 2048};
+                if (setrlimit(RLIMIT_NOFILE, &enough) != 0) return 5;
+                int number = 0;
+                while (number >= 0 && number < 1000)
+                  number = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                return number < 0 ? 6 : saveThroughAnUnnamedFile(path, false);
+              }),
+              0);
+    EXPECT_EQ(contentsOf(path), kNew);
+    EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
   }
 }
 

@@ -108,8 +108,21 @@ NALVO_EXPORT jboolean Java_com_nalvosoft_tests_Probe_replaceAfterOpens(JNIEnv* e
   return true;
 }
 
-NALVO_EXPORT jint Java_com_nalvosoft_tests_Probe_opensOfReplaced(JNIEnv*, jclass) {
+namespace {
+
+// A count that the preloaded library keeps, or -1 without it.
+jint countOfReplacing(const char* name) {
   using Count = int (*)();
-  const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "nalvoTestOpensOfReplaced"));
+  const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, name));
   return count ? count() : -1;
+}
+
+}  // namespace
+
+NALVO_EXPORT jint Java_com_nalvosoft_tests_Probe_opensOfReplaced(JNIEnv*, jclass) {
+  return countOfReplacing("nalvoTestOpensOfReplaced");
+}
+
+NALVO_EXPORT jint Java_com_nalvosoft_tests_Probe_inheritableOpensOfReplaced(JNIEnv*, jclass) {
+  return countOfReplacing("nalvoTestInheritableOpensOfReplaced");
 }

@@ -1,7 +1,8 @@
 // Preloaded into the JVM of the Java tests, where the test hooks on open that are linked into the C
 // tests cannot reach: while a test has a name armed, each open of that name for reading is
 // followed by the rename of a new file holding the replacement over it, as another program's save
-// would do. Every other open passes straight through.
+// would do, and counted, apart where it left a descriptor that a child would inherit. Every other
+// open passes straight through.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ struct Armed {
   std::string path;
   std::vector<char> replacement;
   int opens = 0;
+  int inheritable = 0;  // opens that left a descriptor that a child would inherit
   bool failed = false;
 };
 
@@ -50,12 +52,19 @@ bool writeWhole(int file, const std::vector<char>& bytes) {
   return true;
 }
 
-void replaceAfterOpen(const char* path) {
+// Whether `file` is a descriptor that is not closed on exec.
+bool inheritable(int file) {
+  const int flags = file >= 0 ? fcntl(file, F_GETFD) : -1;
+  return flags >= 0 && (flags & FD_CLOEXEC) == 0;
+}
+
+void replaceAfterOpen(const char* path, int opened) {
   if (!isArmed.load() || !path) return;
   Armed& state = armed();
   const std::lock_guard hold(state.lock);
   if (state.path != path) return;
   ++state.opens;
+  if (inheritable(opened)) ++state.inheritable;
   static const Open realOpen = next<Open>("open");
   const std::string beside = state.path + ".replacing";
   const int file = realOpen(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -64,11 +73,14 @@ void replaceAfterOpen(const char* path) {
   if (!written || std::rename(beside.c_str(), state.path.c_str()) != 0) state.failed = true;
 }
 
+int descriptorOf(int file) { return file; }
+int descriptorOf(FILE* file) { return file ? fileno(file) : -1; }
+
 template <typename Opened>
 Opened afterOpen(const char* path, bool reading, Opened opened) {
   if (reading) {
     const int error = errno;
-    replaceAfterOpen(path);
+    replaceAfterOpen(path, descriptorOf(opened));
     errno = error;
   }
   return opened;
@@ -96,6 +108,7 @@ extern "C" {
   const auto* first = static_cast<const char*>(bytes);
   state.replacement.assign(first, first + (bytes ? count : 0));
   state.opens = 0;
+  state.inheritable = 0;
   state.failed = false;
 }
 
@@ -104,6 +117,13 @@ extern "C" {
   Armed& state = armed();
   const std::lock_guard hold(state.lock);
   return state.failed ? -1 : state.opens;
+}
+
+// Those of them that left a descriptor that is not closed on exec.
+[[gnu::visibility("default")]] int nalvoTestInheritableOpensOfReplaced() {
+  Armed& state = armed();
+  const std::lock_guard hold(state.lock);
+  return state.inheritable;
 }
 
 [[gnu::visibility("default")]] int open(const char* path, int flags, ...) {

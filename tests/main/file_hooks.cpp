@@ -15,10 +15,12 @@
 using nalvo::test::afterEachReadingOpen;
 using nalvo::test::afterEachSync;
 using nalvo::test::afterNextExclusiveCreation;
+using nalvo::test::afterNextLook;
 using nalvo::test::afterNextRename;
 using nalvo::test::afterNextWritingOpen;
 using nalvo::test::beforeNextCreatingOpen;
 using nalvo::test::beforeNextFolderOpen;
+using nalvo::test::beforeNextLook;
 using nalvo::test::beforeNextWritingOpen;
 using nalvo::test::EntryHook;
 using nalvo::test::nextExclusiveCreationFails;
@@ -136,7 +138,14 @@ extern "C" int __wrap_fstatat(int folder, const char* name, struct stat* status,
     errno = error;
     return -1;
   }
-  return __real_fstatat(folder, name, status, flags);
+  if (const EntryHook hook = beforeNextLook.exchange(nullptr)) hook(folder, name);
+  const int looked = __real_fstatat(folder, name, status, flags);
+  if (const EntryHook hook = afterNextLook.exchange(nullptr)) {
+    const int error = errno;
+    hook(folder, name);
+    errno = error;
+  }
+  return looked;
 }
 
 extern "C" int __real_fclose(FILE* stream);

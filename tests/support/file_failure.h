@@ -46,6 +46,11 @@ inline std::atomic<EntryHook> beforeNextFolderOpen{nullptr};
 // the folder and the name that it makes: what the hook puts there is what the open meets.
 inline std::atomic<EntryHook> beforeNextCreatingOpen{nullptr};
 
+// The same, just before or just after the library's next fstatat, with the folder and name that it
+// looks at: what the hook puts there is what the look meets, or what follows it.
+inline std::atomic<EntryHook> beforeNextLook{nullptr};
+inline std::atomic<EntryHook> afterNextLook{nullptr};
+
 // Called once, just after the next open that made a file exclusively, or the next link that gave
 // a file a new name, with its folder and name: the file as anyone else could see it then.
 inline std::atomic<EntryHook> afterNextExclusiveCreation{nullptr};

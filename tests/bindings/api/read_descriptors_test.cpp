@@ -14,9 +14,11 @@
 #include "nalvo/dng/functions.h"
 #include "nalvo/gallery.h"
 #include "nalvo/njpg.h"
+#include "nalvo/npng.h"
 #include "nalvo/region.h"
 #include "support/allocation_failure.h"
 #include "support/dng_builder.h"
+#include "support/file_failure.h"
 #include "support/processes.h"
 
 namespace nalvo::test {
@@ -121,6 +123,9 @@ struct PathRoad {
   const char* label;
   bool (*decode)(const char* path);
   bool jpegOnly = false;
+  bool pngOnly = false;
+
+  bool reads(bool jpeg) const { return jpeg ? !pngOnly : !jpegOnly; }
 };
 
 // Room for the pictures of these tests, which the roads may fill while allocations fail.
@@ -150,7 +155,55 @@ const PathRoad kPathRoads[] = {
        RegionDecoderHandle* decoder = newInstanceFile(path, &info);
        return decoder && recycle(decoder) == 1;
      }},
+    {"decodeNPNG",
+     [](const char* path) {
+       return decodeNPNG(path, 0, nullptr, pixelRoom, 40, 24, 1, NALVO_COLOR_RGBA8888) == 1;
+     },
+     false, true},
+    {"parseNPNG_icc",
+     [](const char* path) {
+       int32_t hasIcc = -1;
+       parseNPNG_icc(path, 0, &hasIcc);
+       return hasIcc == 0;
+     },
+     false, true},
 };
+
+// The descriptors held before a call, and those that it had opened without close-on-exec by one
+// of its opens of a file to read, as the open just after it finds them.
+std::vector<int> heldBefore;
+std::vector<std::string> inheritable;
+
+void noteInheritable(const char* /*path*/) {
+  for (const int descriptor : openedSince(heldBefore)) {
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0)
+      inheritable.push_back(describeDescriptor(descriptor));
+  }
+}
+
+// Not even for the moment of a call does a road by path hold a descriptor that a program started
+// meanwhile would inherit: neither the file that it opens once for the call, nor what its readers
+// open, such as the PNG reader of a file read through its path.
+TEST(ReadDescriptors, NoRoadHoldsADescriptorThatAChildInherits) {
+  for (const bool jpeg : {false, true}) {
+    for (const off_t length : {off_t{0}, kStreamedFileBytes}) {
+      const TempFile file(jpeg ? sampleJpeg() : samplePng());
+      if (length > 0) lengthen(file, length);
+      const char* label = jpeg ? "a JPEG" : "a PNG";
+      for (const PathRoad& road : kPathRoads) {
+        if (!road.reads(jpeg)) continue;
+        SCOPED_TRACE(testing::Message() << road.label << " of " << label << ", " << length);
+        heldBefore = openDescriptors();
+        inheritable.clear();
+        afterEachReadingOpen = noteInheritable;
+        EXPECT_TRUE(road.decode(file.c_str()));
+        afterEachReadingOpen = nullptr;
+        EXPECT_THAT(inheritable, testing::IsEmpty());
+      }
+    }
+  }
+}
 
 // Whatever allocation fails, a road by path closes all that it opened: the file, each stream that
 // shares it, and the jobs and handles made over them.
@@ -169,7 +222,7 @@ TEST(ReadDescriptors, AFailedAllocationLeavesNoDescriptor) {
     const TempFile file(each.file);
     if (each.length > 0) lengthen(file, each.length);
     for (const PathRoad& road : kPathRoads) {
-      if (road.jpegOnly && !each.jpeg) continue;
+      if (!road.reads(each.jpeg)) continue;
       SCOPED_TRACE(testing::Message() << road.label << " of " << each.label);
       const std::vector<int> before = openDescriptors();
       const auto closedAll = [&](bool decoded, bool failed) {

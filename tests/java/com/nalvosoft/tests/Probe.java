@@ -31,4 +31,7 @@ final class Probe {
 
   /** The opens of the armed name since it was armed; -1 if a replacement failed. */
   static native int opensOfReplaced();
+
+  /** Those of them that left a descriptor that is not closed on exec. */
+  static native int inheritableOpensOfReplaced();
 }

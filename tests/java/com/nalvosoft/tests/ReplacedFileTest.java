@@ -274,22 +274,25 @@ class ReplacedFileTest extends Harness {
   /**
    * Runs the road over `original` while `replacement` is renamed over it after each open of its
    * name, and between a handle's decodes once the road has opened it: each result is the plain
-   * one or a failure, and the name is opened once.
+   * one or a failure, and the name is opened once, closed on exec, so that no program that
+   * another thread starts meanwhile inherits it.
    */
   void expectTheFileThatItOpened(String road, byte[] original, byte[] replacement,
       List<byte[]> plain, String what) throws IOException {
     Files.write(file, original);
     assertTrue(Probe.replaceAfterOpens(file.toString(), replacement), "not preloaded");
-    int[] opens = {-2};
+    int[] opens = {-2, -2};
     List<byte[]> replaced = ROADS.get(road).take(file.toString(), path -> {
       if (opens[0] == -2) {
         opens[0] = Probe.opensOfReplaced();
+        opens[1] = Probe.inheritableOpensOfReplaced();
         assertTrue(Probe.replaceAfterOpens(null, null));
       }
       renameOver(path, replacement);
     });
     if (opens[0] == -2) {
       opens[0] = Probe.opensOfReplaced();
+      opens[1] = Probe.inheritableOpensOfReplaced();
     }
     assertEquals(plain.size(), replaced.size(), what);
     for (int i = 0; i < plain.size(); i++) {
@@ -298,6 +301,7 @@ class ReplacedFileTest extends Harness {
       }
     }
     assertEquals(1, opens[0], what + " opened the name again");
+    assertEquals(0, opens[1], what + " opened the name for a child to inherit");
     Probe.takeLog();
   }
   /** The roads that a DNG takes, replaced by another DNG of another size and by a JPEG. */
