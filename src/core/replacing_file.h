@@ -20,8 +20,9 @@ namespace nalvo {
 // of descriptors (/proc/thread-self/fd/N), and only once that proves to lead to the very file held.
 // Where the file system has no unnamed files, or no such link leads to one, as without /proc, the
 // new contents go into a hidden file beside the target from the start. A new file gets the mode
-// that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
-// and group, all together. An old file is replaced only where fopen could open it to write, and
+// and the ACL that creating it directly would give; a replaced one keeps what core/file_takeover.h
+// lists, all together: its access ACL and `user.*` attributes, mode (set-ID bits included), owner
+// and group. An old file is replaced only where fopen could open it to write, and
 // only while its name holds it: where another file of one name has taken its place by then, as
 // another save of the same name puts there, the path is walked again and that file replaced, a few
 // times before the save fails with EAGAIN. A symbolic link keeps pointing where it did, and what it
@@ -31,11 +32,12 @@ namespace nalvo {
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
-// pipe), one that other hard links share, one that is mounted over its name, one whose owner, group
-// and mode could not be kept together (another's file with set-ID bits, for a root that may give
-// files away but may not change the mode of a file that it does not own), one in a folder that
-// refuses new files, one in an append-only folder, which lets no file be renamed over another nor
-// removed, and what a link in /proc leads to. A new name in an append-only folder is linked
+// pipe), one that other hard links share, one that is mounted over its name, one whose owner, group,
+// mode, ACL and attributes could not be kept together (another's file with set-ID bits, for a root
+// that may give files away but may not change the mode of a file that it does not own), one in a
+// folder that refuses new files, one in an append-only folder, which lets no file be renamed over
+// another nor removed, one of another's in a sticky folder that is not this process's either, for
+// a process that may not act for other owners, and what a link in /proc leads to. A new name in an append-only folder is linked
 // straight to its unnamed file, and where something takes the name first the save fails; where the
 // file system has no unnamed files it is made there directly and written. A memory file whose seals
 // forbid writing it anew is not emptied: the save fails at once. What is written is the very entry
@@ -72,8 +74,8 @@ class ReplacingFile {
 
  private:
   // OnlyInPlace: nothing was made, and only writing in place is left, since the folder takes no new
-  // file or lets none take another's place, or the old file's owner, group and mode could not be
-  // kept together.
+  // file or lets none take another's place, or what the new file takes over from the old one could
+  // not be given together.
   enum class Start : uint8_t { Started, OnlyInPlace, Failed };
 
   // How the new file takes the target's name once it is whole. A hidden file is renamed over it.
