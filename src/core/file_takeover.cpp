@@ -66,21 +66,21 @@ ssize_t readGrowing(Buffer<char>& into, Read read) {
 // Whether an error of a look at attributes means that there are none of that name or kind.
 bool meansNone(int error) { return error == ENODATA || error == EOPNOTSUPP; }
 
-// The names of the `user.*` attributes of `from`, one after another, each ended by a zero, in
-// `names`; its length, or -1 with errno set.
-ssize_t userNames(const Attributes& from, Buffer<char>& names) {
+// The names of the attributes of `from`, one after another, each ended by a zero, in `names`; its
+// length, or -1 with errno set.
+ssize_t namesOf(const Attributes& from, Buffer<char>& names) {
   const ssize_t length =
       readGrowing(names, [&](char* list, size_t size) { return from.list(list, size); });
   return length < 0 && meansNone(errno) ? 0 : length;
 }
 
-// Calls `each` with every `user.*` name in the first `length` bytes of `names`, until it gives
-// false; false then.
+// Calls `each` with every name in the first `length` bytes of `names`, until it gives false; false
+// then.
 template <typename Each>
-bool forEachUserName(const Buffer<char>& names, ssize_t length, Each each) {
+bool forEachName(const Buffer<char>& names, ssize_t length, Each each) {
   for (const char* name = names.data(); length > 0 && name < names.data() + length;
        name += std::strlen(name) + 1) {
-    if (std::string_view(name).starts_with(kUserPrefix) && !each(name)) return false;
+    if (!each(std::string_view(name))) return false;
   }
   return true;
 }
@@ -99,42 +99,55 @@ bool giveAccessAcl(const Attributes& from, int file) {
 // Gives `file` every `user.*` attribute of `from`, which it has none of yet.
 bool giveUserAttributes(const Attributes& from, int file) {
   Buffer<char> names, value;
-  const ssize_t length = userNames(from, names);
-  return length >= 0 && forEachUserName(names, length, [&](const char* name) {
-           const ssize_t size = readGrowing(
-               value, [&](char* bytes, size_t room) { return from.get(name, bytes, room); });
+  const ssize_t length = namesOf(from, names);
+  return length >= 0 && forEachName(names, length, [&](std::string_view name) {
+           if (!name.starts_with(kUserPrefix)) return true;
+           const ssize_t size = readGrowing(value, [&](char* bytes, size_t room) {
+             return from.get(name.data(), bytes, room);
+           });
            return size >= 0 &&
-                  fsetxattr(file, name, value.data(), static_cast<size_t>(size), 0) == 0;
+                  fsetxattr(file, name.data(), value.data(), static_cast<size_t>(size), 0) == 0;
          });
 }
 
 // What a look at whether a file carries more than its mode tells.
 enum class Extras : uint8_t { None, Some, Unknown };
 
-Extras extrasOf(const Attributes& of) {
-  if (of.get(kAccessAcl, nullptr, 0) >= 0) return Extras::Some;
-  if (!meansNone(errno)) return Extras::Unknown;
+// Whether the names of attributes that `list` reads, as listxattr reads them, hold an access ACL,
+// which the kernel lists among them, or a `user.*` attribute. Most files have no attribute at all,
+// which one call tells.
+template <typename List>
+Extras extrasListed(List list) {
   Buffer<char> names;
-  const ssize_t length = userNames(of, names);
-  if (length < 0) return Extras::Unknown;
-  return forEachUserName(names, length, [](const char*) { return false; }) ? Extras::None
-                                                                           : Extras::Some;
+  const ssize_t length = readGrowing(names, list);
+  if (length < 0) return meansNone(errno) ? Extras::None : Extras::Unknown;
+  return forEachName(names, length,
+                     [](std::string_view name) {
+                       return name != kAccessAcl && !name.starts_with(kUserPrefix);
+                     })
+             ? Extras::None
+             : Extras::Some;
 }
 
 // The entry `name` in `folder` that was looked at as `examined`, held to ask its attributes: by a
-// descriptor that only holds it, through this thread's link to that in /proc, or where that link
-// leads elsewhere, as without /proc, by one that reads it. Neither is a link or another entry put
-// in its place since: such an entry is not held, and replaced() tells of it.
+// descriptor that reads it, or where this process may not read it, by one that only holds it,
+// through this thread's link to that in /proc where that leads to it. The first asks nothing of
+// /proc, which is slow to walk, and both read the attributes that this process may read, so a
+// save that may not read the file still knows whether it has any. Neither is a link or another
+// entry put in its place since: such an entry is not held, and replaced() tells of it.
 class HeldEntry {
  public:
   HeldEntry(int folder, const char* name, const struct stat& examined)
-      : held_(open(folder, name, examined, O_PATH)), link_(held_) {
+      : held_(open(folder, name, examined, O_RDONLY | O_NONBLOCK | O_NOCTTY)), link_(-1) {
+    if (held_ >= 0 || replaced_) return;
+    held_ = open(folder, name, examined, O_PATH);
+    link_ = DescriptorLink(held_);
     if (held_ >= 0 && link_.leadsToHeld()) {
       through_ = link_.text();
-      return;
+    } else if (held_ >= 0) {
+      close(held_);
+      held_ = -1;
     }
-    if (held_ >= 0) close(held_);
-    held_ = replaced_ ? -1 : open(folder, name, examined, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   }
   ~HeldEntry() {
     if (held_ >= 0) close(held_);
@@ -170,6 +183,33 @@ class HeldEntry {
   DescriptorLink link_;
   const char* through_ = nullptr;
 };
+
+// listxattrat, from Linux 6.13 on, of one number on both processors, which lists the attributes of
+// a name in a folder without an open. Android's filter of system calls ends an app that makes one
+// that it does not know, so there the entry is always opened.
+#if !defined(__ANDROID__) && (defined(__x86_64__) || defined(__aarch64__))
+constexpr long kListAttributesAt = 465;
+#else
+constexpr long kListAttributesAt = -1;
+#endif
+
+// Whether the entry `name` in `folder`, looked at as `examined`, carries more than its mode: asked
+// of the name, where the kernel can, so that a save that looks again closely follows its look by
+// its check, which proves the name to hold that entry still; otherwise of the entry held.
+Extras extrasAt(int folder, const char* name, const struct stat& examined) {
+  if (kListAttributesAt >= 0) {
+    const Extras named = extrasListed([&](char* list, size_t size) {
+      return static_cast<ssize_t>(
+          syscall(kListAttributesAt, folder, name, AT_SYMLINK_NOFOLLOW, list, size));
+    });
+    // Where the kernel lacks the call, or a filter refuses it, the entry is opened.
+    if (named != Extras::Unknown || (errno != ENOSYS && errno != EPERM)) return named;
+  }
+  const HeldEntry entry(folder, name, examined);
+  if (!entry.held()) return Extras::Unknown;
+  const Attributes held = entry.attributes();
+  return extrasListed([&](char* list, size_t size) { return held.list(list, size); });
+}
 
 // Whether this thread may act for other owners, as the kernel lets CAP_FOWNER.
 bool mayActForOtherOwners() {
@@ -221,9 +261,9 @@ bool takesOverAlike(int file, const struct stat& taken, int folder, const char* 
     return false;
   }
   // The new file carries exactly what `taken` carried.
-  if (extrasOf(Attributes(file)) != Extras::None) return false;
-  const HeldEntry entry(folder, name, found);
-  return entry.held() && extrasOf(entry.attributes()) == Extras::None;
+  const Extras carried =
+      extrasListed([&](char* list, size_t size) { return flistxattr(file, list, size); });
+  return carried == Extras::None && extrasAt(folder, name, found) == Extras::None;
 }
 
 bool mayRenameOver(int folder, const struct stat& old) {

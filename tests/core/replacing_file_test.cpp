@@ -946,19 +946,42 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
   }
 }
 
+// The `user.*` attributes of a file, by name.
+std::map<std::string, std::string> userAttributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+  for (const char* name = names; length > 0 && name < names + length;
+       name += std::strlen(name) + 1) {
+    if (!std::string_view(name).starts_with("user.")) continue;
+    char value[1024];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    attributes[name] = std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0)));
+  }
+  return attributes;
+}
+
 // What takes the place of the target between the look at it and the open that probes it, and
-// the mode that the target has in the end where the save goes on.
+// the mode and the tags that the target has in the end where the save goes on.
 struct Swap {
   const char* label;
   WritingOpenHook swap;
   mode_t kind;
   std::optional<mode_t> savedWithMode;
+  const char* oldTags = nullptr;    // those of the target at first, if any
+  const char* savedTags = nullptr;  // those of the target in the end, if any
 };
 
-// Another save of the same name puts its file there, of the target's mode or of another.
-template <mode_t kMode>
+constexpr const char* kTags = "user.xdg.tags";
+
+// Another save of the same name puts its file there, of the target's mode or of another, and with
+// tags or none.
+template <mode_t kMode, bool kTagged = false>
 void replaceByAnotherSave(int folder, const char* name) {
   fchmodat(folder, "rival.jpg", kMode, 0);
+  const int rival = openat(folder, "rival.jpg", O_RDONLY | O_CLOEXEC);
+  if (kTagged) fsetxattr(rival, kTags, "rival", 5, 0);
+  close(rival);
   renameat(folder, "rival.jpg", folder, name);
 }
 
@@ -983,6 +1006,10 @@ const Swap kSwaps[] = {
      S_IFREG, std::nullopt},
     {"another save's file", replaceByAnotherSave<0644>, S_IFREG, 0644},
     {"another save's file of another mode", replaceByAnotherSave<0604>, S_IFREG, 0604},
+    {"another save's file with tags", replaceByAnotherSave<0644, true>, S_IFREG, 0644, nullptr,
+     "rival"},
+    {"another save's file without the tags of the old", replaceByAnotherSave<0644>, S_IFREG, 0644,
+     "old"},
 };
 
 // The probe opens the entry that was looked at, or nothing: it neither waits on a pipe nor follows
@@ -998,6 +1025,9 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
     chmod(path.c_str(), 0644);
     writeFile(folder.path("other.jpg"), kOld);
     writeFile(folder.path("rival.jpg"), kLongOld);
+    if (swap.oldTags != nullptr) {
+      ASSERT_EQ(setxattr(path.c_str(), kTags, swap.oldTags, std::strlen(swap.oldTags), 0), 0);
+    }
     const auto saveAfterTheSwap = [&] {
       alarm(10);  // a save that waits on the pipe is ended, and fails the test
       beforeNextWritingOpen = swap.swap;
@@ -1013,6 +1043,9 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
     if (swap.savedWithMode) {
       EXPECT_EQ(readFile(path), kNew);
       EXPECT_EQ(statusOf(path).st_mode & 07777, *swap.savedWithMode);
+      using Tags = std::map<std::string, std::string>;
+      const Tags tags = swap.savedTags ? Tags{{kTags, swap.savedTags}} : Tags{};
+      EXPECT_EQ(userAttributes(path), tags);
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg"));
     } else {
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg", "other.jpg", "rival.jpg"));
@@ -1264,12 +1297,16 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
     bool saved;
     bool inPlace;
     mode_t modeInPlace = 0;  // what writing in place leaves, where that differs from `mode`
+    bool tagged = false;     // whether the file has tags in a `user.*` attribute
   };
   const RightsCase cases[] = {
       {"to give files away, 0666", {CAP_CHOWN}, 0666, true, false},
       {"to give files away, 0640, which fopen cannot write", {CAP_CHOWN}, 0640, false, false},
       // Such a file may be written but not read, and so not linked once it is another's.
       {"to give files away, 0622", {CAP_CHOWN}, 0622, true, false},
+      // Its tags cannot be read to be given to a new file, so it is written in place, as fopen
+      // writes it, which keeps them.
+      {"to give files away, 0622 with tags", {CAP_CHOWN}, 0622, true, true, 0, true},
       {"to give files away and pass permissions, 0666",
        {CAP_CHOWN, CAP_DAC_OVERRIDE},
        0666,
@@ -1307,6 +1344,11 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
       writeFile(path, kOld);
       ASSERT_EQ(chown(path.c_str(), kNobody, kOtherGroup), 0);
       ASSERT_EQ(chmod(path.c_str(), rights.mode), 0);
+      using Tags = std::map<std::string, std::string>;
+      const Tags tags = rights.tagged ? Tags{{kTags, "sea"}} : Tags{};
+      for (const auto& [name, value] : tags) {
+        ASSERT_EQ(setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0);
+      }
       const ino_t before = statusOf(path).st_ino;
       const int result = exitCodeOf([&] {
         if (!keepOnlyTheRights(rights.rights)) return 2;
@@ -1331,6 +1373,7 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
       EXPECT_EQ(after.st_mode & 07777,
                 rights.saved && rights.inPlace && rights.modeInPlace != 0 ? rights.modeInPlace
                                                                           : rights.mode);
+      EXPECT_EQ(userAttributes(path), tags);
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
     }
   }
@@ -1839,8 +1882,9 @@ Bytes accessAcl(const std::string& path) {
 // A new file gets what creating it directly gives on each file system: its mode less the umask, or
 // what the folder's default ACL allows, which may be all that the umask would take away. So it does
 // where the kernel leaves an unnamed file its whole mode, as older kernels do on file systems
-// without ACLs. Whatever the mode, the new file has no name in the folder until it is whole, so
-// that a save killed meanwhile leaves nothing.
+// without ACLs, and where the umask is the saving thread's own (unshare(CLONE_FS)), not the first
+// thread's. Whatever the mode, the new file has no name in the folder until it is whole, so that a
+// save killed meanwhile leaves nothing.
 TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
   struct ModeCase {
     const char* label;
@@ -1848,6 +1892,7 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
     bool defaultAcl;
     bool noUmaskTaken;
     uint16_t aclOthers = 0;  // what the default ACL gives others
+    bool ownThread = false;  // whether the umask is a thread's own, and the first thread's 0
   };
   const ModeCase cases[] = {
       {"umask 027", 027, false, false},
@@ -1856,6 +1901,8 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
       {"a default ACL that gives all read and write", 022, true, false, 6},
       {"umask 027, where the kernel takes none", 027, false, true},
       {"umask 0, where the kernel takes none", 0, false, true},
+      {"umask 027 of the saving thread alone, where the kernel takes none", 027, false, true, 0,
+       true},
   };
   for (const FileSystemKind& kind : kSavingFileSystems) {
     const std::string parent = folderOn(kind);
@@ -1869,15 +1916,29 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
         std::cout << "Skipped " << mode.label << " on " << kind.name << ": it has no ACLs\n";
         continue;
       }
-      const mode_t usual = umask(mode.umask);
+      const mode_t usual = umask(mode.ownThread ? 0 : mode.umask);
       unnamedFilesTakeNoUmask = mode.noUmaskTaken;
-      ReplacingFile file;
-      bool saved = file.open(folder.path("saved.jpg").c_str()) &&
-                   std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
-      const std::vector<std::string> whileWritten = folder.names();
-      saved = file.keep(saved) && saved;
+      bool saved = false;
+      std::vector<std::string> whileWritten;
+      int made = -1;
+      const auto saveAndMake = [&] {
+        if (mode.ownThread) {
+          if (unshare(CLONE_FS) != 0) return;
+          umask(mode.umask);
+        }
+        ReplacingFile file;
+        saved = file.open(folder.path("saved.jpg").c_str()) &&
+                std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
+        whileWritten = folder.names();
+        saved = file.keep(saved) && saved;
+        made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      };
+      if (mode.ownThread) {
+        std::thread(saveAndMake).join();
+      } else {
+        saveAndMake();
+      }
       unnamedFilesTakeNoUmask = false;
-      const int made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
       umask(usual);
       ASSERT_TRUE(saved);
       ASSERT_GE(made, 0);
@@ -1892,21 +1953,6 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
       }
     }
   }
-}
-
-// The `user.*` attributes of a file, by name.
-std::map<std::string, std::string> userAttributes(const std::string& path) {
-  std::map<std::string, std::string> attributes;
-  char names[4096];
-  const ssize_t length = listxattr(path.c_str(), names, sizeof names);
-  for (const char* name = names; length > 0 && name < names + length;
-       name += std::strlen(name) + 1) {
-    if (!std::string_view(name).starts_with("user.")) continue;
-    char value[1024];
-    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
-    attributes[name] = std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0)));
-  }
-  return attributes;
 }
 
 // What user 1001, who is in no group of the file's, may do with `path`: 4 read, 2 write, as a
@@ -2115,6 +2161,58 @@ TEST(ReplacingFileDeathTest, NamesItsFilesThroughTheSavingThreadsOwnDescriptors)
       EXPECT_EQ(statusOf(path).st_mode & 07777, 0666);
     }
   }
+}
+
+// Where the hook below puts a /proc of its own: links that lead to what this thread holds, but for
+// the saving folder's, which leads to another folder, with a default ACL that gives all read and
+// write. The real /proc stays reachable at `realProc`.
+std::string realProc, coveringProc, otherFolder;
+
+void coverProcButForTheFolder(int folder, int /*file*/) {
+  const std::string links = coveringProc + "/thread-self/fd";
+  std::filesystem::create_directories(links);
+  symlink((realProc + "/thread-self/status").c_str(), (coveringProc + "/thread-self/status").c_str());
+  for (int descriptor = 0; descriptor < 64; ++descriptor) {
+    const std::string real = realProc + "/thread-self/fd/" + std::to_string(descriptor);
+    symlink((descriptor == folder ? otherFolder : real).c_str(),
+            (links + "/" + std::to_string(descriptor)).c_str());
+  }
+  mount(coveringProc.c_str(), "/proc", nullptr, MS_MOVE, nullptr);
+}
+
+// The folder's default ACL is asked through its link in /proc only where that leads to the folder
+// held. Where /proc has been covered as the unnamed file is made, so that the folder's link leads
+// to another folder whose default ACL gives all read and write, the new file takes nothing of
+// that: it is made beside the target instead, with the mode that the umask gives.
+TEST(ReplacingFileDeathTest, AsksTheDefaultAclOnlyOfTheFolderThatItHolds) {
+  const std::pair<uint16_t, uint16_t> allReadAndWrite[] = {{0x01, 6}, {0x04, 6}, {0x20, 6}};
+  const Bytes acl = aclOf(allReadAndWrite);
+  const TempFolder top, folder, other;
+  if (setxattr(other.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system has no ACLs";
+  }
+  const std::string path = folder.path("a.jpg");
+  const int code = exitCodeOf([&] {
+    realProc = top.path("real");
+    coveringProc = top.path("covering");
+    otherFolder = other.path();
+    if (!mountsOfItsOwn() || mkdir(realProc.c_str(), 0700) != 0 ||
+        mount("/proc", realProc.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        mkdir(coveringProc.c_str(), 0700) != 0 ||
+        mount("none", coveringProc.c_str(), "tmpfs", 0, nullptr) != 0) {
+      return 1;
+    }
+    umask(027);
+    unnamedFilesTakeNoUmask = true;
+    afterNextUnnamedFile = coverProcButForTheFolder;
+    if (!save(path, true)) return 2;
+    if (afterNextUnnamedFile.load() != nullptr) return 3;
+    return (statusOf(path).st_mode & 07777) == 0640 ? 0 : 4;
+  });
+  if (code == 1) GTEST_SKIP() << "this process cannot mount a file system";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile(path), kNew);
+  EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
 }
 
 // After the process's first thread has ended, /proc/self leads to that thread, which holds no
