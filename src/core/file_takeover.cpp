@@ -91,7 +91,8 @@ bool giveAccessAcl(const Attributes& from, int file) {
   Buffer<char> acl;
   const ssize_t length =
       readGrowing(acl, [&](char* value, size_t size) { return from.get(kAccessAcl, value, size); });
-  if (length > 0) return fsetxattr(file, kAccessAcl, acl.data(), static_cast<size_t>(length), 0) == 0;
+  if (length > 0)
+    return fsetxattr(file, kAccessAcl, acl.data(), static_cast<size_t>(length), 0) == 0;
   if (length < 0 && !meansNone(errno)) return false;
   return fremovexattr(file, kAccessAcl) == 0 || meansNone(errno);
 }
@@ -102,9 +103,8 @@ bool giveUserAttributes(const Attributes& from, int file) {
   const ssize_t length = namesOf(from, names);
   return length >= 0 && forEachName(names, length, [&](std::string_view name) {
            if (!name.starts_with(kUserPrefix)) return true;
-           const ssize_t size = readGrowing(value, [&](char* bytes, size_t room) {
-             return from.get(name.data(), bytes, room);
-           });
+           const ssize_t size = readGrowing(
+               value, [&](char* bytes, size_t room) { return from.get(name.data(), bytes, room); });
            return size >= 0 &&
                   fsetxattr(file, name.data(), value.data(), static_cast<size_t>(size), 0) == 0;
          });

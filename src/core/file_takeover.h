@@ -41,9 +41,11 @@ bool hasMode(int file, mode_t mode);
 enum class Owner : uint8_t { Taken, TakenOnceLinked, Refused };
 
 // Gives the new `file`, this process's own, what it takes over from `old`, the entry `name` in
-// `folder`, but for the set-ID bits, which come after the data; steps 1 to 3 above. Only this
-// very entry's attributes are read, and only through a descriptor that reads nothing where this
-// thread's link in /proc leads to it. An unnamed file (`linked`) may be taken back, to be given
+// `folder`, but for the set-ID bits, which come after the data; steps 1 to 3 above. Only the
+// attributes of that very entry are read, through a descriptor that reads it, or where this
+// process may not read it, through this thread's link in /proc to one that only holds it. Where
+// another entry has taken its name by then, the new file takes no attributes, and the check of
+// the name that follows finds that entry. An unnamed file (`linked`) may be taken back, to be given
 // its owner and group once it is linked. Once the file is another's, only a process with the
 // right to change the mode of any file (which root may lack, keeping that to give files away) may
 // change its mode, or link it through /proc where the kernel guards hard links and the mode does
@@ -53,8 +55,9 @@ enum class Owner : uint8_t { Taken, TakenOnceLinked, Refused };
 Owner takeOver(int file, int folder, const char* name, const struct stat& old, bool linked);
 
 // Whether `file`, a new file that has taken over from `taken`, would have taken over alike from
-// `found`, the entry `name` in `folder`: of one owner, group and mode, where neither carries an
-// access ACL or `user.*` attributes. False where that cannot be told.
+// `found`, the entry `name` in `folder` that a walk has just found: of one owner, group and mode,
+// where neither carries an access ACL or `user.*` attributes. False where that cannot be told. It
+// asks as little as it can between that walk and the check of the name that follows it.
 bool takesOverAlike(int file, const struct stat& taken, int folder, const char* name,
                     const struct stat& found);
 

@@ -275,8 +275,9 @@ ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old, bool app
     temporary_[0] = '\0';
     return errno == EACCES || errno == EPERM ? Start::OnlyInPlace : Start::Failed;
   }
-  const Owner owner =
-      old == nullptr ? Owner::Taken : takeOver(file, folder_, name_, *old, naming_ != Naming::Rename);
+  const Owner owner = old == nullptr
+                          ? Owner::Taken
+                          : takeOver(file, folder_, name_, *old, naming_ != Naming::Rename);
   if (owner != Owner::Refused) stream_ = fdopen(file, "wb");
   if (stream_ != nullptr) {
     const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0;

@@ -32,19 +32,19 @@ namespace nalvo {
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
-// pipe), one that other hard links share, one that is mounted over its name, one whose owner, group,
-// mode, ACL and attributes could not be kept together (another's file with set-ID bits, for a root
-// that may give files away but may not change the mode of a file that it does not own), one in a
-// folder that refuses new files, one in an append-only folder, which lets no file be renamed over
-// another nor removed, one of another's in a sticky folder that is not this process's either, for
-// a process that may not act for other owners, and what a link in /proc leads to. A new name in an append-only folder is linked
-// straight to its unnamed file, and where something takes the name first the save fails; where the
-// file system has no unnamed files it is made there directly and written. A memory file whose seals
-// forbid writing it anew is not emptied: the save fails at once. What is written is the very entry
-// that was looked at, opened through the folder that holds it and held from then on: where
-// something else took its name before that open, a link or another file, the save fails and leaves
-// both as they are. Only a target that was a pipe may keep the save waiting for a reader. Any other
-// failure to make the new file fails the save.
+// pipe), one that other hard links share, one that is mounted over its name, one whose owner,
+// group, mode, ACL and attributes could not be kept together (another's file with set-ID bits, for
+// a root that may give files away but may not change the mode of a file that it does not own), one
+// in a folder that refuses new files, one in an append-only folder, which lets no file be renamed
+// over another nor removed, one of another's in a sticky folder that is not this process's either,
+// for a process that may not act for other owners, and what a link in /proc leads to. A new name in
+// an append-only folder is linked straight to its unnamed file, and where something takes the name
+// first the save fails; where the file system has no unnamed files it is made there directly and
+// written. A memory file whose seals forbid writing it anew is not emptied: the save fails at once.
+// What is written is the very entry that was looked at, opened through the folder that holds it and
+// held from then on: where something else took its name before that open, a link or another file,
+// the save fails and leaves both as they are. Only a target that was a pipe may keep the save
+// waiting for a reader. Any other failure to make the new file fails the save.
 //
 // The path is walked as findTarget() walks it, and a target that the walk finds Unreachable is
 // not written.

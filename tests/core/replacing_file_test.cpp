@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <malloc.h>
 #include <sched.h>
@@ -17,7 +18,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1370,9 +1370,9 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
       EXPECT_EQ(after.st_ino == before, rights.inPlace || !rights.saved);
       EXPECT_EQ(after.st_uid, kNobody);
       EXPECT_EQ(after.st_gid, kOtherGroup);
-      EXPECT_EQ(after.st_mode & 07777,
-                rights.saved && rights.inPlace && rights.modeInPlace != 0 ? rights.modeInPlace
-                                                                          : rights.mode);
+      EXPECT_EQ(after.st_mode & 07777, rights.saved && rights.inPlace && rights.modeInPlace != 0
+                                           ? rights.modeInPlace
+                                           : rights.mode);
       EXPECT_EQ(userAttributes(path), tags);
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
     }
@@ -1458,8 +1458,12 @@ TEST(ReplacingFileDeathTest, WritesInPlaceWhereNoNewFileMayBeRenamedOverTheFileO
       {"another's file in root's folder of 1775", 01775, 0, kFolderOwner, mayGiveAndPass, false},
       {"another's file in their folder of 0775", 0775, kFolderOwner, kFolderOwner, mayGiveAndPass,
        false},
-      {"another's file in their folder of 1775, for a root that may act for other owners", 01775,
-       kFolderOwner, kFolderOwner, {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER}, false},
+      {"another's file in their folder of 1775, for a root that may act for other owners",
+       01775,
+       kFolderOwner,
+       kFolderOwner,
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER},
+       false},
   };
   for (const StickyCase& sticky : cases) {
     for (const bool withProc : {true, false}) {
@@ -1502,7 +1506,6 @@ TEST(ReplacingFileDeathTest, WritesInPlaceWhereNoNewFileMayBeRenamedOverTheFileO
     }
   }
 }
-
 
 class ReplacingFileCallerDeathTest : public testing::TestWithParam<bool> {
  protected:
@@ -2007,13 +2010,17 @@ TEST(ReplacingFile, KeepsTheAccessAclAndUserAttributesOfAReplacedFile) {
   };
   // Owner, user 1001, owning group, mask, others.
   const Entries namedUserMayWrite = {{0x01, 6}, {0x02, 6}, {0x04, 4}, {0x10, 6}, {0x20, 0}};
-  const Entries maskKeepsTheGroupFromWriting = {{0x01, 6}, {0x02, 6}, {0x04, 6}, {0x10, 4}, {0x20, 4}};
+  const Entries maskKeepsTheGroupFromWriting = {
+      {0x01, 6}, {0x02, 6}, {0x04, 6}, {0x10, 4}, {0x20, 4}};
   const std::map<std::string, std::string> tags = {{"user.xdg.tags", "holiday,sea"},
                                                    {"user.baloo.rating", "8"}};
   const AttributeCase cases[] = {
       {"a private file in a folder whose default ACL names another user", 0640, {}, {}, true},
       {"a file whose own ACL lets another user write it", 0660, namedUserMayWrite, {}, true},
-      {"an ACL whose mask keeps the group from writing", 0644, maskKeepsTheGroupFromWriting, {},
+      {"an ACL whose mask keeps the group from writing",
+       0644,
+       maskKeepsTheGroupFromWriting,
+       {},
        false},
       {"tags and a rating", 0644, {}, tags, false},
       {"tags, a rating and an own ACL, in a folder with a default ACL", 0660, namedUserMayWrite,
@@ -2023,9 +2030,10 @@ TEST(ReplacingFile, KeepsTheAccessAclAndUserAttributesOfAReplacedFile) {
     const std::string parent = folderOn(kind);
     if (parent.empty()) continue;
     for (const AttributeCase& test : cases) {
-      for (const NewFileWay way : {NewFileWay::Unnamed, NewFileWay::Beside, NewFileWay::WithoutProc}) {
-        SCOPED_TRACE(testing::Message() << kind.name << ", " << test.label << ", way "
-                                        << static_cast<int>(way));
+      for (const NewFileWay way :
+           {NewFileWay::Unnamed, NewFileWay::Beside, NewFileWay::WithoutProc}) {
+        SCOPED_TRACE(testing::Message()
+                     << kind.name << ", " << test.label << ", way " << static_cast<int>(way));
         const TempFolder folder(parent);
         chmod(folder.path().c_str(), 0755);
         const std::string path = folder.path("a.jpg");
@@ -2171,7 +2179,8 @@ std::string realProc, coveringProc, otherFolder;
 void coverProcButForTheFolder(int folder, int /*file*/) {
   const std::string links = coveringProc + "/thread-self/fd";
   std::filesystem::create_directories(links);
-  symlink((realProc + "/thread-self/status").c_str(), (coveringProc + "/thread-self/status").c_str());
+  symlink((realProc + "/thread-self/status").c_str(),
+          (coveringProc + "/thread-self/status").c_str());
   for (int descriptor = 0; descriptor < 64; ++descriptor) {
     const std::string real = realProc + "/thread-self/fd/" + std::to_string(descriptor);
     symlink((descriptor == folder ? otherFolder : real).c_str(),
