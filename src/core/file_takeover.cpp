@@ -78,9 +78,13 @@ ssize_t namesOf(const Attributes& from, Buffer<char>& names) {
 // then.
 template <typename Each>
 bool forEachName(const Buffer<char>& names, ssize_t length, Each each) {
-  for (const char* name = names.data(); length > 0 && name < names.data() + length;
-       name += std::strlen(name) + 1) {
-    if (!each(std::string_view(name))) return false;
+  const char* end = length > 0 ? names.data() + length : names.data();
+  for (const char* name = names.data(); name < end;) {
+    const size_t size = strnlen(name, static_cast<size_t>(end - name));
+    // Names reach the value calls by their ending zero, so one without it ends the list.
+    if (name + size == end) break;
+    if (!each(std::string_view(name, size))) return false;
+    name += size + 1;
   }
   return true;
 }
