@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "core/descriptor_link.h"
+#include "core/file_takeover.h"
 #include "core/path_walk.h"
 #include "nalvo/os.h"
 
@@ -37,8 +38,6 @@ constexpr int F_SEAL_FUTURE_WRITE = 0x0010;  // from Linux 5.1 on
 constexpr mode_t kNewFileMode = 0666;
 // A file that is to replace another is its owner's alone until it takes the other's mode.
 constexpr mode_t kReplacementMode = 0600;
-// What writing to a file takes away, unless root writes.
-constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
 // Random letters in a temporary name: 72 bits, which no other user can guess, let alone plant.
 constexpr size_t kRandomLetters = 12;
 // A name clashes only by chance, so a few tries are plenty.
@@ -258,45 +257,6 @@ FILE* streamIntoExamined(int folder, const Name& name, const struct stat& examin
   return entry >= 0 ? streamInPlace(entry, examined) : nullptr;
 }
 
-// Whether `file` has `mode` now, given by fchmod or had already: some file systems have no modes
-// and refuse to change them, and the kernel drops a set-group-ID bit that the caller may not give.
-bool hasMode(int file, mode_t mode) {
-  fchmod(file, mode);
-  struct stat now {};
-  return fstat(file, &now) == 0 && (now.st_mode & 07777) == mode;
-}
-
-// How a new file comes to have the owner and group of the one that it replaces: at once, only once
-// it has been linked to its hidden name, or not at all, and then the save writes in place.
-enum class Owner : uint8_t { Taken, TakenOnceLinked, Refused };
-
-// Gives a new file the mode but the set-ID bits, and the owner and group, of the one that it
-// replaces. The mode comes first, while the file is ours, as anyone may give it. Once the file is
-// another's, only a process with the right to change the mode of any file (which root may lack,
-// keeping that to give files away) may change its mode, or link it through /proc where the kernel
-// guards hard links and the mode does not let this process read and write it. Without that right
-// an unnamed file (`linked`) is taken back, to be given away once it is linked; and set-ID bits,
-// which writing takes away and which come back only after the data, could not come back, so such
-// a save writes in place. With it, the set-ID bits are tried at once, so that a save that could
-// not give them back after the data writes in place too.
-Owner takeOver(int file, const struct stat& old, bool linked) {
-  const mode_t mode = old.st_mode & 07777 & ~kSetIdBits;
-  const bool setId = (old.st_mode & kSetIdBits) != 0;
-  struct stat made {};
-  if (fstat(file, &made) != 0 || !hasMode(file, mode)) return Owner::Refused;
-  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-    if (fchown(file, old.st_uid, old.st_gid) != 0) return Owner::Refused;
-    // The mode is the one given, so only the right to change it is asked.
-    if (made.st_uid != old.st_uid && fchmod(file, mode) != 0) {
-      if (setId) return Owner::Refused;
-      if (!linked) return Owner::Taken;
-      return fchown(file, made.st_uid, made.st_gid) == 0 ? Owner::TakenOnceLinked : Owner::Refused;
-    }
-  }
-  if (setId && !(hasMode(file, old.st_mode & 07777) && hasMode(file, mode))) return Owner::Refused;
-  return Owner::Taken;
-}
-
 }  // namespace
 
 // Opens the new file: an unnamed one where the file system has them, or else a hidden one beside
@@ -320,17 +280,19 @@ int ReplacingFile::openNewFile(mode_t mode, bool isNew, bool appendOnly) {
 }
 
 // A stream into a new file that is to take the target's name, and to take over from `old` where
-// there is one, or a failure with nothing left behind.
+// there is one, or a failure with nothing left behind. Where no file of this process's could be
+// renamed over `old`, nothing is made, so no hidden file is given away that could not be removed.
 ReplacingFile::Start ReplacingFile::startBeside(const struct stat* old, bool appendOnly) {
-  if (old != nullptr && appendOnly) return Start::OnlyInPlace;
+  if (old != nullptr && (appendOnly || !mayRenameOver(folder_, *old))) return Start::OnlyInPlace;
   const int file =
       openNewFile(old != nullptr ? kReplacementMode : kNewFileMode, old == nullptr, appendOnly);
   if (file < 0) {
     temporary_[0] = '\0';
     return errno == EACCES || errno == EPERM ? Start::OnlyInPlace : Start::Failed;
   }
-  const Owner owner =
-      old == nullptr ? Owner::Taken : takeOver(file, *old, naming_ != Naming::Rename);
+  const Owner owner = old == nullptr
+                          ? Owner::Taken
+                          : takeOver(file, folder_, name_, *old, naming_ != Naming::Rename);
   if (owner != Owner::Refused) stream_ = fdopen(file, "wb");
   if (stream_ != nullptr) {
     const mode_t mode = old != nullptr ? old->st_mode & 07777 : 0;
@@ -364,8 +326,8 @@ void ReplacingFile::startNew(bool appendOnly, InPlace inPlace) {
 void ReplacingFile::startFor(const char* path, Target target, const struct stat& old,
                              InPlace inPlace) {
   // Writing in place is the way out only where the entry is no plain file, is shared, is mounted on
-  // or has no folder to be saved beside, where its owner and mode are not ours to give together,
-  // or its folder takes no new file or lets none replace another.
+  // or has no folder to be saved beside, where what a new file takes over from it is not ours to
+  // give together, or its folder takes no new file or lets none replace another.
   switch (target) {
     case Target::Missing:
       startNew(isAppendOnly(folder_), inPlace);
@@ -440,9 +402,8 @@ Target ReplacingFile::lookAgain(const char* path, struct stat& old, bool& starte
   }
   started = fstat(folder_, &held) == 0 && fstat(folder, &walked) == 0 &&
             held.st_dev == walked.st_dev && held.st_ino == walked.st_ino &&
-            now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-            (now.st_mode & 07777) == (old.st_mode & 07777);
-  if (found != Target::Replaceable) started = false;  // nothing else is replaced beside
+            found == Target::Replaceable &&  // nothing else is replaced beside
+            takesOverAlike(fileno(stream_), old, folder, name, now);
   if (started) {
     close(folder);
   } else {

@@ -20,30 +20,32 @@ namespace nalvo {
 // of descriptors (/proc/thread-self/fd/N), and only once that proves to lead to the very file held.
 // Where the file system has no unnamed files, or no such link leads to one, as without /proc, the
 // new contents go into a hidden file beside the target from the start. A new file gets the mode
-// that creating it directly would give; a replaced one keeps its mode (set-ID bits included), owner
-// and group, all together. An old file is replaced only where fopen could open it to write, and
-// only while its name holds it: where anything else has taken its place by then, another file, as
-// another save of the same name puts there, a link or another kind of entry, or where the name
-// holds nothing, the path is walked again and what that walk finds is saved as a first walk's
-// would be, a few times in all before the save fails with EAGAIN. A symbolic link keeps pointing
-// where it did, and what it points to is replaced, or made there when it is missing. The folder
-// stays open from open() to keep(), so the new file is made, named and removed where the save
-// began, wherever that folder moves.
+// and the ACL that creating it directly would give; a replaced one keeps what core/file_takeover.h
+// lists, all together: its access ACL and `user.*` attributes, mode (set-ID bits included), owner
+// and group. An old file is replaced only where fopen could open it to write, and only while its
+// name holds it: where anything else has taken its place by then, another file, as another save of
+// the same name puts there, a link or another kind of entry, or where the name holds nothing, the
+// path is walked again and what that walk finds is saved as a first walk's would be, a few times in
+// all before the save fails with EAGAIN. A symbolic link keeps pointing where it did, and what it
+// points to is replaced, or made there when it is missing. The folder stays open from open() to
+// keep(), so the new file is made, named and removed where the save began, wherever that folder
+// moves.
 //
 // Where that cannot be done the target itself is written, emptied first as fopen(path, "wb") would
 // empty it, and a failure then leaves what was written: a target that is no plain file (a device, a
-// pipe), one that other hard links share, one that is mounted over its name, one whose owner, group
-// and mode could not be kept together (another's file with set-ID bits, for a root that may give
-// files away but may not change the mode of a file that it does not own), one in a folder that
-// refuses new files, one in an append-only folder, which lets no file be renamed over another nor
-// removed, and what a link in /proc leads to. A new name in an append-only folder is linked
-// straight to its unnamed file, and where something takes the name first the save fails; where the
-// file system has no unnamed files it is made there directly and written. A memory file whose seals
-// forbid writing it anew is not emptied: the save fails at once. What is written is the very entry
-// that was looked at, opened through the folder that holds it and held from then on: where
-// something else took its name before that open, a link or another file, the save fails and leaves
-// both as they are. Only a target that was a pipe may keep the save waiting for a reader. Any other
-// failure to make the new file fails the save.
+// pipe), one that other hard links share, one that is mounted over its name, one whose owner,
+// group, mode, ACL and attributes could not be kept together (another's file with set-ID bits, for
+// a root that may give files away but may not change the mode of a file that it does not own), one
+// in a folder that refuses new files, one in an append-only folder, which lets no file be renamed
+// over another nor removed, one of another's in a sticky folder that is not this process's either,
+// for a process that may not act for other owners, and what a link in /proc leads to. A new name in
+// an append-only folder is linked straight to its unnamed file, and where something takes the name
+// first the save fails; where the file system has no unnamed files it is made there directly and
+// written. A memory file whose seals forbid writing it anew is not emptied: the save fails at once.
+// What is written is the very entry that was looked at, opened through the folder that holds it and
+// held from then on: where something else took its name before that open, a link or another file,
+// the save fails and leaves both as they are. Only a target that was a pipe may keep the save
+// waiting for a reader. Any other failure to make the new file fails the save.
 //
 // The path is walked as findTarget() walks it, and a target that the walk finds Unreachable is
 // not written.
@@ -73,8 +75,8 @@ class ReplacingFile {
 
  private:
   // OnlyInPlace: nothing was made, and only writing in place is left, since the folder takes no new
-  // file or lets none take another's place, or the old file's owner, group and mode could not be
-  // kept together.
+  // file or lets none take another's place, or what the new file takes over from the old one could
+  // not be given together.
   enum class Start : uint8_t { Started, OnlyInPlace, Failed };
 
   // How the new file takes the target's name once it is whole. A hidden file is renamed over it.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <malloc.h>
 #include <sched.h>
@@ -994,9 +995,25 @@ TEST(ReplacingFile, StaysInItsFolderWhereverThatMoves) {
   }
 }
 
+// The `user.*` attributes of a file, by name.
+std::map<std::string, std::string> userAttributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+  for (const char* name = names; length > 0 && name < names + length;
+       name += std::strlen(name) + 1) {
+    if (!std::string_view(name).starts_with("user.")) continue;
+    char value[1024];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    attributes[name] = std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0)));
+  }
+  return attributes;
+}
+
 // What takes the place of the target between the look at it and the open that probes it: the
 // kind of entry at the path then, the name whose file ends with the new picture, with its mode,
-// owner and group, or none where the save fails, and then its errno, and the folder's names.
+// owner and group, and tags, or none where the save fails, and then its errno, and the folder's
+// names.
 struct Swap {
   const char* label;
   WritingOpenHook swap;
@@ -1007,14 +1024,23 @@ struct Swap {
   uid_t user = 0;
   gid_t group = 0;
   int error = 0;
+  const char* oldTags = nullptr;    // those of the target at first, if any
+  const char* savedTags = nullptr;  // those of the saved file in the end, if any
 };
 
-// Another save of the same name puts its file there, of the target's mode or of another, or of
-// another user or group than the target's.
-template <mode_t kMode, uid_t kUser = 0, gid_t kGroup = 0>
+constexpr const char* kTags = "user.xdg.tags";
+
+// Another save of the same name puts its file there, of the target's mode or of another, of
+// another user or group than the target's, and with tags or none.
+template <mode_t kMode, uid_t kUser = 0, gid_t kGroup = 0, bool kTagged = false>
 void replaceByAnotherSave(int folder, const char* name) {
   fchmodat(folder, "rival.jpg", kMode, 0);
   fchownat(folder, "rival.jpg", kUser, kGroup, 0);
+  if (kTagged) {
+    const int rival = openat(folder, "rival.jpg", O_RDONLY | O_CLOEXEC);
+    fsetxattr(rival, kTags, "rival", 5, 0);
+    close(rival);
+  }
   renameat(folder, "rival.jpg", folder, name);
 }
 
@@ -1096,6 +1122,27 @@ const Swap kSwaps[] = {
      0644,
      0,
      kGroup},
+    {"another save's file with tags",
+     replaceByAnotherSave<0644, 0, 0, true>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"},
+     0644,
+     0,
+     0,
+     0,
+     nullptr,
+     "rival"},
+    {"another save's file without the tags of the old",
+     replaceByAnotherSave<0644>,
+     S_IFREG,
+     "a.jpg",
+     {"a.jpg", "other.jpg", "sub"},
+     0644,
+     0,
+     0,
+     0,
+     "old"},
     {"other saves' files, again and again",
      keepReplacing,
      S_IFREG,
@@ -1130,6 +1177,9 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
     writeFile(folder.path("rival.jpg"), kLongOld);
     ASSERT_EQ(mkfifo(folder.path("pipe").c_str(), 0644), 0);
     const int reader = ::open(folder.path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (swap.oldTags != nullptr) {
+      ASSERT_EQ(setxattr(path.c_str(), kTags, swap.oldTags, std::strlen(swap.oldTags), 0), 0);
+    }
     const auto saveAfterTheSwap = [&] {
       alarm(10);  // a save that waits on a pipe or looks for ever is ended, and fails the test
       beforeNextWritingOpen = swap.swap;
@@ -1152,6 +1202,9 @@ TEST(ReplacingFileDeathTest, ProbesOnlyTheEntryThatItLookedAt) {
       EXPECT_EQ(status.st_mode & 07777, swap.mode);
       EXPECT_EQ(status.st_uid, swap.user);
       EXPECT_EQ(status.st_gid, swap.group);
+      using Tags = std::map<std::string, std::string>;
+      const Tags tags = swap.savedTags ? Tags{{kTags, swap.savedTags}} : Tags{};
+      EXPECT_EQ(userAttributes(saved), tags);
     }
     for (const char* other : {"other.jpg", "sub/other.jpg"}) {
       if (swap.saved == nullptr || std::string_view(other) != swap.saved) {
@@ -1258,6 +1311,9 @@ TEST(ReplacingFileDeathTest, WritesThroughALinkOfProcOnlyWhatItLookedAt) {
 }
 
 constexpr uid_t kNobody = 65534;
+// A group that neither nobody nor root is in, whose number is no user's: a file given to nobody
+// and this group shows an owner and a group that were swapped.
+constexpr gid_t kOtherGroup = 1003;
 
 // Permissions bind only those who are not root, so a child process becomes nobody for them. Gives
 // its exit code: 0 when `check` holds.
@@ -1346,12 +1402,12 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerOrWritesInPlace) {
   const TempFolder folder;
   const std::string path = folder.path("a.jpg");
   writeFile(path, kOld);
-  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(path.c_str(), kNobody, kOtherGroup), 0);
   const ino_t before = statusOf(path).st_ino;
   ASSERT_TRUE(save(path, true));
   EXPECT_NE(statusOf(path).st_ino, before);
   EXPECT_EQ(statusOf(path).st_uid, kNobody);
-  EXPECT_EQ(statusOf(path).st_gid, kNobody);
+  EXPECT_EQ(statusOf(path).st_gid, kOtherGroup);
 
   unlink(path.c_str());
   writeFile(folder.path("theirs.jpg"), kOld);
@@ -1378,13 +1434,24 @@ bool keepOnlyTheRights(std::initializer_list<int> kept) {
   return syscall(SYS_capset, &header, rights) == 0;
 }
 
+// The owner and group of what a rename has just put at a name, as another could see them then.
+std::pair<uid_t, gid_t> ownerAtTheName;
+
+void recordTheOwnerAtTheName(int folder, const char* name) {
+  struct stat status {};
+  fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW);
+  ownerAtTheName = {status.st_uid, status.st_gid};
+}
+
 // A root without the right to change the mode of a file it does not own, with the right to give
 // files away, replaces another's file with one of the same owner, group and mode, or writes it in
 // place, but never leaves it another mode: as soon as the new file is given away, its mode can no
 // longer be changed, and the kernel's guard of hard links, where it is on, refuses to link it
 // through /proc unless this process may read and write it. Where the guard is off, the modes show
 // the faults all the same but for the file that may be written and not read, which only the guard
-// refuses. A file that fopen could not open to write is not saved over at all.
+// refuses. A file that fopen could not open to write is not saved over at all. The new file takes
+// the target's name only once it has the old owner and group, so that no file of this process's
+// ever stands there.
 TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) {
   if (getuid() != 0) GTEST_SKIP() << "only root can make a file of another";
   struct RightsCase {
@@ -1393,12 +1460,17 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
     mode_t mode;
     bool saved;
     bool inPlace;
+    mode_t modeInPlace = 0;  // what writing in place leaves, where that differs from `mode`
+    bool tagged = false;     // whether the file has tags in a `user.*` attribute
   };
   const RightsCase cases[] = {
       {"to give files away, 0666", {CAP_CHOWN}, 0666, true, false},
       {"to give files away, 0640, which fopen cannot write", {CAP_CHOWN}, 0640, false, false},
       // Such a file may be written but not read, and so not linked once it is another's.
       {"to give files away, 0622", {CAP_CHOWN}, 0622, true, false},
+      // Its tags cannot be read to be given to a new file, so it is written in place, as fopen
+      // writes it, which keeps them.
+      {"to give files away, 0622 with tags", {CAP_CHOWN}, 0622, true, true, 0, true},
       {"to give files away and pass permissions, 0666",
        {CAP_CHOWN, CAP_DAC_OVERRIDE},
        0666,
@@ -1416,6 +1488,15 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
        04755,
        true,
        true},
+      // A root that may change modes but not keep set-ID bits may not give the set-group-ID bit
+      // of a group that it is not in, so it writes in place, as fopen does, which takes that bit
+      // away as any write does.
+      {"to give files away, pass permissions and change modes, 02755",
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER},
+       02755,
+       true,
+       true,
+       0755},
   };
   for (const FileSystemKind& kind : kSavingFileSystems) {
     const std::string parent = folderOn(kind);
@@ -1425,25 +1506,38 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
       const TempFolder folder(parent);
       const std::string path = folder.path("a.jpg");
       writeFile(path, kOld);
-      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown(path.c_str(), kNobody, kOtherGroup), 0);
       ASSERT_EQ(chmod(path.c_str(), rights.mode), 0);
+      using Tags = std::map<std::string, std::string>;
+      const Tags tags = rights.tagged ? Tags{{kTags, "sea"}} : Tags{};
+      for (const auto& [name, value] : tags) {
+        ASSERT_EQ(setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0);
+      }
       const ino_t before = statusOf(path).st_ino;
       const int result = exitCodeOf([&] {
         if (!keepOnlyTheRights(rights.rights)) return 2;
         const int writable = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (writable >= 0) close(writable);
         if ((writable >= 0) != rights.saved) return 3;  // the case is not what fopen says
-        return save(path, true) ? 0 : 1;
+        ownerAtTheName = {};
+        afterNextRename = recordTheOwnerAtTheName;
+        if (!save(path, true)) return 1;
+        const bool renamed = afterNextRename.exchange(nullptr) == nullptr;
+        return !renamed || ownerAtTheName == std::pair{kNobody, kOtherGroup} ? 0 : 4;
       });
       ASSERT_NE(result, 2) << "this process cannot give up its rights";
       ASSERT_NE(result, 3);
+      EXPECT_NE(result, 4) << "the new file took the name before its owner";
       EXPECT_EQ(result, rights.saved ? 0 : 1);
       EXPECT_EQ(readFile(path), rights.saved ? kNew : kOld);
       const struct stat after = statusOf(path);
       EXPECT_EQ(after.st_ino == before, rights.inPlace || !rights.saved);
       EXPECT_EQ(after.st_uid, kNobody);
-      EXPECT_EQ(after.st_gid, kNobody);
-      EXPECT_EQ(after.st_mode & 07777, rights.mode);
+      EXPECT_EQ(after.st_gid, kOtherGroup);
+      EXPECT_EQ(after.st_mode & 07777, rights.saved && rights.inPlace && rights.modeInPlace != 0
+                                           ? rights.modeInPlace
+                                           : rights.mode);
+      EXPECT_EQ(userAttributes(path), tags);
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
     }
   }
@@ -1451,6 +1545,131 @@ TEST(ReplacingFileDeathTest, KeepsTheOwnerAndModeForARootThatMayNotChangeModes) 
 
 // Saves run in a child that has become the caller: root, or a user who is not root.
 constexpr uid_t kFolderOwner = 1001, kAnother = 1002;
+
+// Rights that a save had when it began may be gone by the time that the new file is whole, as a
+// service drops them meanwhile: the right to give the new file away once it is linked, or to give
+// back the set-ID bits that writing took. The save then fails, and leaves the old file as it was,
+// with its owner, group and mode, and nothing beside it: it names neither a file of this process's
+// nor one without those bits.
+TEST(ReplacingFileDeathTest, FailsWhereItMayNoLongerGiveWhatItTookOver) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can make a file of another";
+  struct LostCase {
+    const char* label;
+    mode_t mode;
+    std::initializer_list<int> rights;  // when the save begins
+    std::initializer_list<int> left;    // once the new contents are written
+  };
+  const LostCase cases[] = {
+      {"the right to give files away", 0666, {CAP_CHOWN}, {}},
+      {"the right to keep set-ID bits",
+       02755,
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER, CAP_FSETID},
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER}},
+  };
+  for (const LostCase& lost : cases) {
+    SCOPED_TRACE(lost.label);
+    const TempFolder folder;
+    const std::string path = folder.path("a.jpg");
+    writeFile(path, kOld);
+    ASSERT_EQ(chown(path.c_str(), kNobody, kOtherGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), lost.mode), 0);
+    const ino_t before = statusOf(path).st_ino;
+    const int result = exitCodeOf([&] {
+      if (!keepOnlyTheRights(lost.rights)) return 2;
+      ReplacingFile file;
+      if (!file.open(path.c_str())) return 3;
+      std::fwrite(kNew.data(), 1, kNew.size(), file.stream());
+      if (!keepOnlyTheRights(lost.left)) return 2;
+      return file.keep(true) ? 1 : 0;
+    });
+    ASSERT_NE(result, 2) << "this process cannot give up its rights";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(path), kOld);
+    const struct stat after = statusOf(path);
+    EXPECT_EQ(after.st_ino, before);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, kOtherGroup);
+    EXPECT_EQ(after.st_mode & 07777, lost.mode);
+    EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
+  }
+}
+
+// In a sticky folder, only the owner of the folder or of the file, or a process that may act for
+// other owners, may rename over a file or remove one. A root that may give files away and pass
+// permissions, but not act for other owners, saves over another's file in that user's sticky
+// folder as fopen does, in place, every time, with /proc and without, and leaves nothing else
+// there: it makes no new file that could not take the name, nor be removed once given away. Where
+// it may rename over the file, it replaces it.
+TEST(ReplacingFileDeathTest, WritesInPlaceWhereNoNewFileMayBeRenamedOverTheFileOfAnother) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can make a folder and a file of another";
+  constexpr int kSaves = 5;
+  const std::initializer_list<int> mayGiveAndPass = {CAP_CHOWN, CAP_DAC_OVERRIDE};
+  struct StickyCase {
+    const char* label;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t fileOwner;
+    std::initializer_list<int> rights;
+    bool inPlace;
+  };
+  const StickyCase cases[] = {
+      {"another's file in their folder of 1775", 01775, kFolderOwner, kFolderOwner, mayGiveAndPass,
+       true},
+      {"another's file in their folder of 1777", 01777, kFolderOwner, kFolderOwner, mayGiveAndPass,
+       true},
+      {"root's own file in another's folder of 1775", 01775, kFolderOwner, 0, mayGiveAndPass,
+       false},
+      {"another's file in root's folder of 1775", 01775, 0, kFolderOwner, mayGiveAndPass, false},
+      {"another's file in their folder of 0775", 0775, kFolderOwner, kFolderOwner, mayGiveAndPass,
+       false},
+      {"another's file in their folder of 1775, for a root that may act for other owners",
+       01775,
+       kFolderOwner,
+       kFolderOwner,
+       {CAP_CHOWN, CAP_DAC_OVERRIDE, CAP_FOWNER},
+       false},
+  };
+  for (const StickyCase& sticky : cases) {
+    for (const bool withProc : {true, false}) {
+      SCOPED_TRACE(testing::Message() << sticky.label << (withProc ? "" : ", without /proc"));
+      const TempFolder top;
+      chmod(top.path().c_str(), 0755);
+      const std::string folder = top.path("shared"), path = folder + "/a.jpg";
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      writeFile(path, kOld);
+      ASSERT_EQ(chown(folder.c_str(), sticky.folderOwner, kOtherGroup), 0);
+      ASSERT_EQ(chmod(folder.c_str(), sticky.folderMode), 0);
+      ASSERT_EQ(chown(path.c_str(), sticky.fileOwner, kOtherGroup), 0);
+      ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+      // Held, so that no new file takes its inode number once it is replaced.
+      const Held old(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      const int result = exitCodeOf([&] {
+        if (!withProc && (!mountsOfItsOwn() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
+          return 2;
+        }
+        if (!keepOnlyTheRights(sticky.rights)) return 3;
+        for (int round = 0; round < kSaves; ++round) {
+          if (!save(path, true) || readFile(path) != kNew || namesIn(folder).size() != 1) {
+            return 10 + round;
+          }
+        }
+        return 0;
+      });
+      if (result == 2) GTEST_SKIP() << "this process cannot hide /proc";
+      ASSERT_NE(result, 3) << "this process cannot give up its rights";
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(readFile(path), kNew);
+      const struct stat after = statusOf(path);
+      struct stat held {};
+      fstat(old.descriptor, &held);
+      EXPECT_EQ(after.st_ino == held.st_ino, sticky.inPlace);
+      EXPECT_EQ(after.st_uid, sticky.fileOwner);
+      EXPECT_EQ(after.st_gid, kOtherGroup);
+      EXPECT_EQ(after.st_mode & 07777, 0664);
+      EXPECT_THAT(namesIn(folder), ElementsAre("a.jpg"));
+    }
+  }
+}
 
 class ReplacingFileCallerDeathTest : public testing::TestWithParam<bool> {
  protected:
@@ -1830,8 +2049,9 @@ Bytes accessAcl(const std::string& path) {
 // A new file gets what creating it directly gives on each file system: its mode less the umask, or
 // what the folder's default ACL allows, which may be all that the umask would take away. So it does
 // where the kernel leaves an unnamed file its whole mode, as older kernels do on file systems
-// without ACLs. Whatever the mode, the new file has no name in the folder until it is whole, so
-// that a save killed meanwhile leaves nothing.
+// without ACLs, and where the umask is the saving thread's own (unshare(CLONE_FS)), not the first
+// thread's. Whatever the mode, the new file has no name in the folder until it is whole, so that a
+// save killed meanwhile leaves nothing.
 TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
   struct ModeCase {
     const char* label;
@@ -1839,6 +2059,7 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
     bool defaultAcl;
     bool noUmaskTaken;
     uint16_t aclOthers = 0;  // what the default ACL gives others
+    bool ownThread = false;  // whether the umask is a thread's own, and the first thread's 0
   };
   const ModeCase cases[] = {
       {"umask 027", 027, false, false},
@@ -1847,6 +2068,8 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
       {"a default ACL that gives all read and write", 022, true, false, 6},
       {"umask 027, where the kernel takes none", 027, false, true},
       {"umask 0, where the kernel takes none", 0, false, true},
+      {"umask 027 of the saving thread alone, where the kernel takes none", 027, false, true, 0,
+       true},
   };
   for (const FileSystemKind& kind : kSavingFileSystems) {
     const std::string parent = folderOn(kind);
@@ -1860,15 +2083,29 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
         std::cout << "Skipped " << mode.label << " on " << kind.name << ": it has no ACLs\n";
         continue;
       }
-      const mode_t usual = umask(mode.umask);
+      const mode_t usual = umask(mode.ownThread ? 0 : mode.umask);
       unnamedFilesTakeNoUmask = mode.noUmaskTaken;
-      ReplacingFile file;
-      bool saved = file.open(folder.path("saved.jpg").c_str()) &&
-                   std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
-      const std::vector<std::string> whileWritten = folder.names();
-      saved = file.keep(saved) && saved;
+      bool saved = false;
+      std::vector<std::string> whileWritten;
+      int made = -1;
+      const auto saveAndMake = [&] {
+        if (mode.ownThread) {
+          if (unshare(CLONE_FS) != 0) return;
+          umask(mode.umask);
+        }
+        ReplacingFile file;
+        saved = file.open(folder.path("saved.jpg").c_str()) &&
+                std::fwrite(kNew.data(), 1, kNew.size(), file.stream()) == kNew.size();
+        whileWritten = folder.names();
+        saved = file.keep(saved) && saved;
+        made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      };
+      if (mode.ownThread) {
+        std::thread(saveAndMake).join();
+      } else {
+        saveAndMake();
+      }
       unnamedFilesTakeNoUmask = false;
-      const int made = ::open(folder.path("made.jpg").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
       umask(usual);
       ASSERT_TRUE(saved);
       ASSERT_GE(made, 0);
@@ -1880,6 +2117,114 @@ TEST(ReplacingFile, GivesANewFileTheModeThatCreatingItWouldGive) {
       EXPECT_EQ(accessAcl(folder.path("saved.jpg")), accessAcl(folder.path("made.jpg")));
       if (mode.defaultAcl) {
         EXPECT_FALSE(accessAcl(folder.path("made.jpg")).empty());
+      }
+    }
+  }
+}
+
+// What user 1001, who is in no group of the file's, may do with `path`: 4 read, 2 write, as a
+// child that has become that user finds; -1 where it cannot become that user.
+int rightsOfAnother(const std::string& path) {
+  return exitCodeOf([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(1003) != 0 || setuid(1001) != 0) return 255;
+    int rights = 0;
+    for (const auto& [flags, right] : {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}}) {
+      const int file = ::open(path.c_str(), flags | O_CLOEXEC);
+      if (file >= 0) rights |= right;
+      if (file >= 0) close(file);
+    }
+    return rights;
+  });
+}
+
+// How a save makes its new file: unnamed, beside the target from the start as where the file
+// system has no unnamed files, or so too in a process that has no /proc, where the old file's
+// attributes are asked through a descriptor that reads it.
+enum class NewFileWay : uint8_t { Unnamed, Beside, WithoutProc };
+
+// Saves kNew over `path` the way that `way` says. False where it cannot, or cannot be tried.
+bool saveTheWay(const std::string& path, NewFileWay way) {
+  switch (way) {
+    case NewFileWay::Unnamed:
+      return save(path, true);
+    case NewFileWay::Beside:
+      nextExclusiveCreationFails = EOPNOTSUPP;
+      return save(path, true) && nextExclusiveCreationFails == 0;
+    case NewFileWay::WithoutProc:
+      return exitCodeOf([&] {
+               if (!mountsOfItsOwn() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return 2;
+               return save(path, true) ? 0 : 1;
+             }) == 0;
+  }
+  return false;
+}
+
+// A replaced file keeps what writing it in place keeps: its own access ACL, exactly, or none where
+// it had none, whatever the folder's default ACL would give a new file there, and its `user.*`
+// attributes, as photo managers keep tags and ratings in them. So another user may do with it
+// what they could before, and no more, however the new file was made.
+TEST(ReplacingFile, KeepsTheAccessAclAndUserAttributesOfAReplacedFile) {
+  using Entries = std::vector<std::pair<uint16_t, uint16_t>>;  // tag and permissions
+  struct AttributeCase {
+    const char* label;
+    mode_t mode;
+    Entries acl;  // of the file itself, or none
+    std::map<std::string, std::string> attributes;
+    bool defaultAcl;  // whether the folder has one that lets user 1001 read new files
+  };
+  // Owner, user 1001, owning group, mask, others.
+  const Entries namedUserMayWrite = {{0x01, 6}, {0x02, 6}, {0x04, 4}, {0x10, 6}, {0x20, 0}};
+  const Entries maskKeepsTheGroupFromWriting = {
+      {0x01, 6}, {0x02, 6}, {0x04, 6}, {0x10, 4}, {0x20, 4}};
+  const std::map<std::string, std::string> tags = {{"user.xdg.tags", "holiday,sea"},
+                                                   {"user.baloo.rating", "8"}};
+  const AttributeCase cases[] = {
+      {"a private file in a folder whose default ACL names another user", 0640, {}, {}, true},
+      {"a file whose own ACL lets another user write it", 0660, namedUserMayWrite, {}, true},
+      {"an ACL whose mask keeps the group from writing",
+       0644,
+       maskKeepsTheGroupFromWriting,
+       {},
+       false},
+      {"tags and a rating", 0644, {}, tags, false},
+      {"tags, a rating and an own ACL, in a folder with a default ACL", 0660, namedUserMayWrite,
+       tags, true},
+  };
+  for (const FileSystemKind& kind : kSavingFileSystems) {
+    const std::string parent = folderOn(kind);
+    if (parent.empty()) continue;
+    for (const AttributeCase& test : cases) {
+      for (const NewFileWay way :
+           {NewFileWay::Unnamed, NewFileWay::Beside, NewFileWay::WithoutProc}) {
+        SCOPED_TRACE(testing::Message()
+                     << kind.name << ", " << test.label << ", way " << static_cast<int>(way));
+        const TempFolder folder(parent);
+        chmod(folder.path().c_str(), 0755);
+        const std::string path = folder.path("a.jpg");
+        writeFile(path, kOld);
+        ASSERT_EQ(chmod(path.c_str(), test.mode), 0);
+        const Bytes own = aclOf(test.acl), inherited = defaultAcl(0);
+        if ((!test.acl.empty() &&
+             setxattr(path.c_str(), "system.posix_acl_access", own.data(), own.size(), 0) != 0) ||
+            (test.defaultAcl && setxattr(folder.path().c_str(), "system.posix_acl_default",
+                                         inherited.data(), inherited.size(), 0) != 0)) {
+          std::cout << "Skipped " << test.label << " on " << kind.name << ": it has no ACLs\n";
+          continue;
+        }
+        for (const auto& [name, value] : test.attributes) {
+          ASSERT_EQ(setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0);
+        }
+        const struct stat before = statusOf(path);
+        const Bytes aclBefore = accessAcl(path);
+        const int rightsBefore = rightsOfAnother(path);
+        ASSERT_TRUE(saveTheWay(path, way));
+        EXPECT_EQ(readFile(path), kNew);
+        EXPECT_NE(statusOf(path).st_ino, before.st_ino) << "written in place";
+        EXPECT_EQ(statusOf(path).st_mode, before.st_mode);
+        EXPECT_EQ(accessAcl(path), aclBefore);
+        EXPECT_EQ(userAttributes(path), test.attributes);
+        EXPECT_EQ(rightsOfAnother(path), rightsBefore);
+        EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
       }
     }
   }
@@ -2010,6 +2355,59 @@ TEST(ReplacingFileDeathTest, SavesThroughAnUnnamedFileWhileHoldingAThousandDescr
     EXPECT_EQ(contentsOf(path), kNew);
     EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
   }
+}
+
+// Where the hook below puts a /proc of its own: links that lead to what this thread holds, but for
+// the saving folder's, which leads to another folder, with a default ACL that gives all read and
+// write. The real /proc stays reachable at `realProc`.
+std::string realProc, coveringProc, otherFolder;
+
+void coverProcButForTheFolder(int folder, int /*file*/) {
+  const std::string links = coveringProc + "/thread-self/fd";
+  std::filesystem::create_directories(links);
+  symlink((realProc + "/thread-self/status").c_str(),
+          (coveringProc + "/thread-self/status").c_str());
+  for (int descriptor = 0; descriptor < 64; ++descriptor) {
+    const std::string real = realProc + "/thread-self/fd/" + std::to_string(descriptor);
+    symlink((descriptor == folder ? otherFolder : real).c_str(),
+            (links + "/" + std::to_string(descriptor)).c_str());
+  }
+  mount(coveringProc.c_str(), "/proc", nullptr, MS_MOVE, nullptr);
+}
+
+// The folder's default ACL is asked through its link in /proc only where that leads to the folder
+// held. Where /proc has been covered as the unnamed file is made, so that the folder's link leads
+// to another folder whose default ACL gives all read and write, the new file takes nothing of
+// that: it is made beside the target instead, with the mode that the umask gives.
+TEST(ReplacingFileDeathTest, AsksTheDefaultAclOnlyOfTheFolderThatItHolds) {
+  const std::pair<uint16_t, uint16_t> allReadAndWrite[] = {{0x01, 6}, {0x04, 6}, {0x20, 6}};
+  const Bytes acl = aclOf(allReadAndWrite);
+  const TempFolder top, folder, other;
+  if (setxattr(other.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system has no ACLs";
+  }
+  const std::string path = folder.path("a.jpg");
+  const int code = exitCodeOf([&] {
+    realProc = top.path("real");
+    coveringProc = top.path("covering");
+    otherFolder = other.path();
+    if (!mountsOfItsOwn() || mkdir(realProc.c_str(), 0700) != 0 ||
+        mount("/proc", realProc.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        mkdir(coveringProc.c_str(), 0700) != 0 ||
+        mount("none", coveringProc.c_str(), "tmpfs", 0, nullptr) != 0) {
+      return 1;
+    }
+    umask(027);
+    unnamedFilesTakeNoUmask = true;
+    afterNextUnnamedFile = coverProcButForTheFolder;
+    if (!save(path, true)) return 2;
+    if (afterNextUnnamedFile.load() != nullptr) return 3;
+    return (statusOf(path).st_mode & 07777) == 0640 ? 0 : 4;
+  });
+  if (code == 1) GTEST_SKIP() << "this process cannot mount a file system";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile(path), kNew);
+  EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));
 }
 
 // After the process's first thread has ended, /proc/self leads to that thread, which holds no

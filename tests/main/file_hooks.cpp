@@ -17,6 +17,7 @@ using nalvo::test::afterEachSync;
 using nalvo::test::afterNextExclusiveCreation;
 using nalvo::test::afterNextLook;
 using nalvo::test::afterNextRename;
+using nalvo::test::afterNextUnnamedFile;
 using nalvo::test::afterNextWritingOpen;
 using nalvo::test::beforeNextCreatingOpen;
 using nalvo::test::beforeNextFolderOpen;
@@ -31,6 +32,7 @@ using nalvo::test::nextSyncFails;
 using nalvo::test::ReadingOpenHook;
 using nalvo::test::SyncHook;
 using nalvo::test::takeFailure;
+using nalvo::test::UnnamedFileHook;
 using nalvo::test::unnamedFilesTakeNoUmask;
 using nalvo::test::WritingOpenHook;
 
@@ -69,6 +71,9 @@ extern "C" int __wrap_openat(int folder, const char* name, int flags, ...) {
   }
   const int opened = __real_openat(folder, name, flags, mode);
   if (unnamed && opened >= 0 && unnamedFilesTakeNoUmask.load()) fchmod(opened, mode);
+  if (unnamed && opened >= 0) {
+    if (const UnnamedFileHook hook = afterNextUnnamedFile.exchange(nullptr)) hook(folder, opened);
+  }
   if (exclusive && opened >= 0) {
     if (const EntryHook hook = afterNextExclusiveCreation.exchange(nullptr)) hook(folder, name);
   }

@@ -65,6 +65,12 @@ inline std::atomic<EntryHook> afterNextRename{nullptr};
 using ReadingOpenHook = void (*)(const char* path);
 inline std::atomic<ReadingOpenHook> afterEachReadingOpen{nullptr};
 
+// Called once, just after the next open that made an unnamed file, with the folder that it was
+// made in and the descriptor that holds it: what the hook changes then, such as what /proc shows,
+// is what the library meets as it goes on with that file.
+using UnnamedFileHook = void (*)(int folder, int file);
+inline std::atomic<UnnamedFileHook> afterNextUnnamedFile{nullptr};
+
 // While set, each unnamed file keeps the whole mode that its open asked for, as older kernels
 // leave one on a file system without ACLs, whatever the umask.
 inline std::atomic<bool> unnamedFilesTakeNoUmask{false};
