@@ -14,22 +14,7 @@ namespace {
 
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
-constexpr size_t kComments = 32;
-constexpr size_t kCommentBytes = 2 + 2 + 65533;  // marker, length field, the largest payload
-
-// The marker of comment `index`, which a walk reads though it skips the comment's payload.
-constexpr size_t commentAt(size_t index) { return 2 + index * kCommentBytes; }
-
-// The picture behind two megabytes of comments: a walk over them asks many times whether to go on.
-Bytes behindComments(ByteSpan jpeg) {
-  Bytes bytes(jpeg.begin(), jpeg.begin() + 2);
-  for (size_t i = 0; i < kComments; ++i) {
-    bytes.insert(bytes.end(), {0xFF, 0xFE, 0xFF, 0xFF});
-    bytes.resize(bytes.size() + kCommentBytes - 4, 'c');
-  }
-  bytes.insert(bytes.end(), jpeg.begin() + 2, jpeg.end());
-  return bytes;
-}
+constexpr size_t kComments = 32;  // two megabytes, over which a walk asks many times to go on
 
 struct Road {
   const char* name;
@@ -145,7 +130,7 @@ TEST(SetupCancel, StopsTheCallWhereverItComesAndIsDroppedByTheNext) {
     const Bytes plain = makeJpeg(kWidth, kHeight, road.switches);
     Bytes expected;
     ASSERT_TRUE(!road.expected || road.expected(plain, expected)) << road.name;
-    const Bytes file = behindComments(plain);
+    const Bytes file = behindComments(plain, kComments);
     for (const Moment& moment : kMoments) {
       for (const Stop how : {Stop::Cancel, Stop::End}) {
         const std::string what = std::string(road.name) + ", " + moment.name +
