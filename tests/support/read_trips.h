@@ -27,7 +27,8 @@ class ReadTrips {
       : pageSize_(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
         size_(bytes.size()),
         mapped_((bytes.size() + pageSize_ - 1) / pageSize_ * pageSize_) {
-    void* pages = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages =
+        mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(pages);
     std::memcpy(data_, bytes.data(), bytes.size());

@@ -259,8 +259,8 @@ TEST(Decode, LeavesNoPixelsOnceACancelHasBeenAccepted) {
     // The probes pass the trip before there is a decode to cancel, so it waits for the next pass.
     trips.arm(
         commentAt(kComments / 2),
-        [](void* asked) { return decodeCancel(static_cast<DecodeRequest*>(asked)) == 1; },
-        &request, commentAt(1));
+        [](void* asked) { return decodeCancel(static_cast<DecodeRequest*>(asked)) == 1; }, &request,
+        commentAt(1));
     EXPECT_FALSE(decode(trips, request)) << door;
     EXPECT_TRUE(trips.tripped()) << door << ": no decode was running to cancel";
     trips.disarm();

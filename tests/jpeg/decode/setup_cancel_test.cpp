@@ -24,7 +24,7 @@ struct Road {
   bool (*decode)(DecInfo* job, Bytes& pixels);
   // The same pixels by another road, over the plain picture. Null where a road gives none.
   bool (*expected)(ByteSpan jpeg, Bytes& pixels);
-  bool decodesAgain;  // a region decode that was cancelled stays cancelled
+  bool decodesAgain;         // a region decode that was cancelled stays cancelled
   bool probedFirst = false;  // the road decodes only a job that a probe has measured
 };
 
@@ -61,16 +61,14 @@ bool whole(DecInfo* job, Bytes& pixels) { return intoWhole(job, pixels); }
 const Road kRoads[] = {
     {"whole", kSequential, 0, whole, plainly<1>, true},
     {"whole, progressive", "-quality 80 -progressive", 0, whole, plainly<1>, true},
-    {"reduced", kSequential, 0, [](DecInfo* job, Bytes& pixels) { return intoWhole(job, pixels, 8); },
-     plainly<8>, true},
+    {"reduced", kSequential, 0,
+     [](DecInfo* job, Bytes& pixels) { return intoWhole(job, pixels, 8); }, plainly<8>, true},
     {"parallel", kSequential, 0, inParallel<NALVODRUV_PDecodeJPEG, 1>, plainly<1>, true},
     {"parallel, reduced", kSequential, 0, inParallel<NALVODRUV_PDecodeJPEG, 4>, plainly<4>, true},
     {"restart bands", "-quality 80 -restart 4", 0, inParallel<NALVODRUV_PDecodeJPEG_RST, 1>,
      plainly<1>, true, true},
     {"two halves", kSequential, 0, inParallel<NALVODRUV_PDecodeJPEG_No_RST, 1>, plainly<1>, true},
-    {"bands",
-     kSequential,
-     0,
+    {"bands", kSequential, 0,
      [](DecInfo* job, Bytes& pixels) {
        return NALVODRUV_PrepareJPEGIter(job, kWidth, kHeight) == NALVO_BAND_DONE &&
               bandsInto(job, pixels);
@@ -133,8 +131,8 @@ TEST(SetupCancel, StopsTheCallWhereverItComesAndIsDroppedByTheNext) {
     const Bytes file = behindComments(plain, kComments);
     for (const Moment& moment : kMoments) {
       for (const Stop how : {Stop::Cancel, Stop::End}) {
-        const std::string what = std::string(road.name) + ", " + moment.name +
-                                 (how == Stop::End ? ", end" : ", cancel");
+        const std::string what =
+            std::string(road.name) + ", " + moment.name + (how == Stop::End ? ", end" : ", cancel");
         ReadTrips trips(file);
         const DecInfoPtr job(NALVODRUV_CreateDecInfo(NALVO_IO_MEMORY, trips.data(), trips.size(),
                                                      NALVO_COLOR_RGBA8888, road.options));
