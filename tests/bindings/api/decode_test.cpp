@@ -244,8 +244,8 @@ TEST(Decode, LeavesNoPixelsOnceACancelHasBeenAccepted) {
   } doors[] = {
       {"decodeByteArray",
        [](const ReadTrips& trips, DecodeRequest& request) {
-         return adopt(decodeByteArray(trips.data(), trips.size(), &request),
-                      kWidth * kHeight * 4) != Bytes{};
+         return !adopt(decodeByteArray(trips.data(), trips.size(), &request), kWidth * kHeight * 4)
+                     .empty();
        }},
       {"NxDecodeImage",
        [](const ReadTrips& trips, DecodeRequest& request) {
