@@ -141,8 +141,10 @@ struct DecInfo {
   uint32_t imageWidth, imageHeight;
   uint32_t outputWidth, outputHeight;
   DecRegion region;
-  uint32_t cancelState; /**< another thread may store NALVO_CANCELLED here, atomically */
-  int32_t result;       /**< of the last decode; -1 before the first */
+  /** Another thread may store NALVO_CANCELLED here, atomically. A decode call drops a cancel stored
+   * before it began, unless the job keeps state or is a child; one stored later stops it. */
+  uint32_t cancelState;
+  int32_t result; /**< of the last decode; -1 before the first */
   DecCheckFn checkFn;
   ProgressInfo* progress; /**< optional, from NALVODRUV_OsMalloc; freed with the job */
   DecHeader header;

@@ -71,10 +71,32 @@ bool nalvo::cancelRequested(const DecInfo& job) {
   return isCancelled(job) || (job.family.parent && cancelRequested(*job.family.parent));
 }
 
-void nalvo::forgetEarlierCancel(DecInfo& job) {
-  if (!hasOption(job, NALVO_OPTION_KEEP_STATE) && job.family.parent == nullptr) {
-    storeRelaxed(job.cancelState, 0U);
+namespace {
+
+// The innermost call of this thread; each links to the one that it began within.
+constinit thread_local const JobCall* innermostCall = nullptr;
+
+}  // namespace
+
+JobCall::JobCall(DecInfo& job) : job_(job), outer_(innermostCall) {
+  if (const JobCall* outer = of(job)) {
+    cancelStateAtStart_ = outer->cancelStateAtStart_;
+  } else {
+    cancelStateAtStart_ = loadRelaxed(job.cancelState);
+    if (!hasOption(job, NALVO_OPTION_KEEP_STATE) && job.family.parent == nullptr) {
+      storeRelaxed(job.cancelState, 0U);
+    }
   }
+  innermostCall = this;
+}
+
+JobCall::~JobCall() { innermostCall = outer_; }
+
+const JobCall* JobCall::of(const DecInfo& job) {
+  for (const JobCall* call = innermostCall; call != nullptr; call = call->outer_) {
+    if (&call->job_ == &job) return call;
+  }
+  return nullptr;
 }
 
 void nalvo::stopJobForGood(DecInfo& job) {

@@ -61,9 +61,29 @@ inline bool isCancelled(const DecInfo& job) {
 // ancestors too.
 bool cancelRequested(const DecInfo& job);
 
-// A decode that starts drops a cancel left by an earlier decode of the job. A job that keeps state
-// between decodes, and a child, which is made for one decode, keep theirs.
-void forgetEarlierCancel(DecInfo& job);
+// One call that decodes a job, on the calling thread, from its start to its return. The outermost
+// call on a job drops a cancel left from before it began; a job that keeps state between decodes,
+// and a child, which is made for one decode, keep theirs. A call inside it, and every set-up of a
+// decoder that it opens, leaves the cancel state alone, so that a cancel which comes once the
+// outermost call has begun stops it, however many decoders it opens on its way.
+class JobCall {
+ public:
+  explicit JobCall(DecInfo& job);
+  ~JobCall();
+  JobCall(const JobCall&) = delete;
+  JobCall& operator=(const JobCall&) = delete;
+
+  // The innermost call of this thread on `job`, or null when none is under way.
+  static const JobCall* of(const DecInfo& job);
+
+  // The job's cancel state as the outermost call found it, before it dropped anything.
+  uint32_t cancelStateAtStart() const { return cancelStateAtStart_; }
+
+ private:
+  const DecInfo& job_;
+  const JobCall* outer_;  // the call that this thread had under way when this one began
+  uint32_t cancelStateAtStart_ = 0;
+};
 
 // A job may keep a JPEG decoder, whose type is known only above this folder. Whoever stores one
 // stores the function that releases it too.

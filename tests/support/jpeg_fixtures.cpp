@@ -96,6 +96,13 @@ Bytes withSegment(ByteSpan jpeg, Marker marker, ByteSpan data, size_t offset) {
   return result;
 }
 
+Bytes behindComments(ByteSpan jpeg, size_t count) {
+  const Bytes payload(kLargestSegment - 4, 'c');
+  Bytes bytes(jpeg.begin(), jpeg.end());
+  for (size_t i = 0; i < count; ++i) bytes = withSegment(bytes, Marker::Com, payload);
+  return bytes;
+}
+
 Bytes withExifOrientation(ByteSpan jpeg, uint16_t orientation) {
   // clang-format off
   const Bytes exif = {

@@ -43,6 +43,16 @@ Bytes withSegment(ByteSpan jpeg, Marker marker, ByteSpan data, size_t offset = 2
 
 Bytes withExifOrientation(ByteSpan jpeg, uint16_t orientation);
 
+// The largest comment segment, whose payload a walk skips unread.
+inline constexpr size_t kLargestSegment = 2 + 65535;
+
+// The picture behind `count` of the largest comments, right after its start marker: a header that
+// a walk takes many windows to cross.
+Bytes behindComments(ByteSpan jpeg, size_t count);
+
+// Where the marker of comment `index` lies in such a file.
+constexpr size_t commentAt(size_t index) { return 2 + index * kLargestSegment; }
+
 // ---- Decoding ----
 
 struct Picture {

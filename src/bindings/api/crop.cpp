@@ -192,6 +192,8 @@ bool crop(Location from, Destination& to, Edges asked, const Sites& sites) {
   const DecRegion region{1, static_cast<uint32_t>(left), static_cast<uint32_t>(top),
                          static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)};
 
+  // The header, the blocks and a decode anew are one call on the job.
+  const JobCall call(image.job());
   const jpeg::JpegInfoPtr header = readHeader(image.job());
   if (!header) return false;
   if (const auto layout = losslessLayout(*header)) {

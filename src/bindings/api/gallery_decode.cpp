@@ -25,6 +25,8 @@ bool decodeRaster(Location location, void* pixels, std::optional<Size> requiredO
   const Size output = sampledToNearest(image.size(), request.sampleSize);
   if (requiredOutput && *requiredOutput != output) return fail(264);
 
+  // Begun before a cancel can reach the job, so that no decoder that the decode opens drops one.
+  const JobCall call(image.job());
   // The PNG decoder does not work on the job, so a cancel could not reach it.
   std::optional<ActiveDecode> active;
   if (image.type() != ImageType::Unknown && image.type() != ImageType::Png) {

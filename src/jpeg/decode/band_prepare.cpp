@@ -63,6 +63,9 @@ bool openMainImage(DecInfo& job, StreamReader& reader, void* buffer, Size size) 
 
 bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   if (size.width == 0 || size.height == 0) return initFailure("Invalid Size");
+  // Begun before the EXIF and the header are searched, which may take the whole source, so that a
+  // cancel that comes meanwhile stops them, and the decoder opened after.
+  const JobCall call(job);
   applyExifRotation(job);
   auto reader = tryMake<ScopedReader>();
   if (!reader || !reader->open(*job.io)) {
@@ -73,8 +76,6 @@ bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   if ((job.options & NALVO_OPTION_THUMBNAIL_MASK) == NALVO_OPTION_THUMBNAIL) {
     FileHeader header;
     if (!reader->seek(job.header.jpegStart)) return initFailure("seek Fail");
-    // The walk may have to search the whole source, and a cancel that comes meanwhile stops it.
-    forgetEarlierCancel(job);
     if (parseFileHeader(*reader, header, &job) != Status::Ok) return false;
     opened = hasJpegThumbnail(job, header.thumbnail) &&
              openThumbnail(job, *reader, header, buffer, size);

@@ -99,5 +99,8 @@ bool decodeJpeg(DecInfo& job, void* buffer, Size size) {
 int NALVODRUV_DecodeJPEG(DecInfo* job, void* buffer, uint32_t width, uint32_t height) {
   nalvo::clearError();
   if (!job || !job->io || !buffer || width == 0 || height == 0) return 0;
+  // Begun before the region map and the EXIF are read, so that a cancel that comes meanwhile stops
+  // the decoder opened after them too.
+  const nalvo::JobCall call(*job);
   return nalvo::jpeg::decodeJpeg(*job, buffer, {width, height});
 }

@@ -34,8 +34,10 @@ bool ensureProbed(DecInfo& job) {
   return true;
 }
 
+// A cancel or an end that stopped the probe, the trial decoder or the bands ends the decode: one
+// thread would start it all over again.
 bool decodeOnOneThread(DecInfo& job, void* buffer, Size size) {
-  return NALVODRUV_DecodeJPEG(&job, buffer, size.width, size.height);
+  return !cancelRequested(job) && NALVODRUV_DecodeJPEG(&job, buffer, size.width, size.height);
 }
 
 // Whether bands that are decoded apart add up to what a single decoder writes. `sampleSize`, unless
@@ -48,7 +50,7 @@ bool canSplit(DecInfo& job, Size size, uint32_t sampleSize = 0) {
   applyExifRotation(job);
   if (job.region.enabled ? !hasStackedRows(job) : rotationOf(job) != Rotation::None) return false;
 
-  // The header and the plan have the last word. This also clears a cancel from an earlier decode.
+  // The header and the plan have the last word.
   job.mode = static_cast<int32_t>(DecMode::Normal);
   const Decoder trial = openDecoder(job, size);
   if (!trial || needsSecondDecoder(*trial) || !canDeliver(*trial)) return false;
@@ -108,8 +110,6 @@ bool mayUseThreads(const DecInfo& job) {
 }
 
 bool decodeInParallel(DecInfo& job, void* buffer, Size size, int32_t sampleSize) {
-  // The probe may have to search the whole source, and a cancel that comes meanwhile stops it.
-  forgetEarlierCancel(job);
   if (!ensureProbed(job) || imageTypeOf(job) != ImageType::Jpeg) return false;
   if (!mayUseThreads(job)) return decodeOnOneThread(job, buffer, size);
 
@@ -148,17 +148,22 @@ using namespace nalvo::jpeg;
 int NALVODRUV_PDecodeJPEG(DecInfo* job, void* buffer, uint32_t width, uint32_t height,
                           int32_t sampleSize) {
   if (!job || !job->io || !buffer || width == 0 || height == 0) return 0;
+  // Begun before the probe, which may have to search the whole source, so that a cancel that comes
+  // meanwhile stops it, and every decoder opened after.
+  const nalvo::JobCall call(*job);
   return decodeInParallel(*job, buffer, {width, height}, sampleSize);
 }
 
 int NALVODRUV_PDecodeJPEG_RST(DecInfo* job, void* buffer, uint32_t width, uint32_t height,
                               int32_t sampleSize) {
   if (!job || !job->io || !buffer) return 0;
+  const nalvo::JobCall call(*job);
   return decodeRestartBands(*job, requestOf(*job, buffer, {width, height}, sampleSize));
 }
 
 int NALVODRUV_PDecodeJPEG_No_RST(DecInfo* job, void* buffer, uint32_t width, uint32_t height,
                                  int32_t sampleSize) {
   if (!job || !job->io || !buffer) return 0;
+  const nalvo::JobCall call(*job);
   return decodeTwoHalves(*job, requestOf(*job, buffer, {width, height}, sampleSize));
 }

@@ -113,8 +113,9 @@ JpegInfo* initializeOverMap(DecInfo& job, StreamReader* reader, OutputTarget& ta
 JpegInfo* DRUVJ_PreInitialize(DecInfo* job, StreamReader* reader) {
   JpegInfoPtr jpeg = makeDecoder(*job, reader, "DRUVJ_PreInitialize", 13137);
   if (!jpeg) return nullptr;
-  // Before the header is searched for, so that a cancel that comes during the search stops it.
-  forgetEarlierCancel(*job);
+  // Begun before the header is searched for, so that a cancel that comes during the search stops
+  // it. Inside a call that began earlier it drops nothing.
+  const JobCall call(*job);
   if (DRUVJ_ParseHeader(jpeg.get()) != Status::Ok) {
     return kJpegLog.fail(nullptr, "DRUVJ_PreInitialize", 13192);
   }
@@ -137,9 +138,11 @@ JpegInfo* DRUVJ_RegionPreInitialize(DecInfo* job, StreamReader* reader, const Jp
   JpegInfoPtr jpeg = makeDecoder(*job, reader, "DRUVJ_RegionPreInitialize", 13228);
   if (!jpeg) return nullptr;
   jpeg->shareHeaderOf(*kept);
-  // In one step, so that a cancel that arrives meanwhile is not lost.
-  uint32_t state = loadRelaxed(job->cancelState);
-  if (state != NALVO_CANCELLED) {
+  // Only a state that was there when the call began, and in one step, so that a cancel that
+  // arrives meanwhile is not lost.
+  const JobCall* call = JobCall::of(*job);
+  uint32_t state = call ? call->cancelStateAtStart() : loadRelaxed(job->cancelState);
+  if (state != 0 && state != NALVO_CANCELLED) {
     __atomic_compare_exchange_n(&job->cancelState, &state, 0U, false, __ATOMIC_RELAXED,
                                 __ATOMIC_RELAXED);
   }

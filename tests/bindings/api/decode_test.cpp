@@ -11,6 +11,7 @@
 #include "support/allocation_failure.h"
 #include "support/dng_builder.h"
 #include "support/log_capture.h"
+#include "support/read_trips.h"
 
 namespace nalvo::test {
 namespace {
@@ -230,6 +231,42 @@ TEST(Decode, DngTakesItsOwnRoad) {
                                      }),
                            makeScene(32, 24)),
             10);
+}
+
+// A cancel that the gallery accepted reaches the decode, whichever decoder it has opened by then:
+// here it comes while the parallel decode's trial decoder searches a long header.
+TEST(Decode, LeavesNoPixelsOnceACancelHasBeenAccepted) {
+  constexpr uint32_t kWidth = 1024, kHeight = 768, kComments = 8;
+  ReadTrips trips(behindComments(makeJpeg(kWidth, kHeight), kComments));
+  const struct {
+    const char* door;
+    bool (*decode)(const ReadTrips& trips, DecodeRequest& request);
+  } doors[] = {
+      {"decodeByteArray",
+       [](const ReadTrips& trips, DecodeRequest& request) {
+         return !adopt(decodeByteArray(trips.data(), trips.size(), &request), kWidth * kHeight * 4)
+                     .empty();
+       }},
+      {"NxDecodeImage",
+       [](const ReadTrips& trips, DecodeRequest& request) {
+         Bytes pixels(kWidth * kHeight * 4);
+         return NxDecodeImage(trips.data(), pixels.data(), static_cast<int32_t>(trips.size()),
+                              NALVO_COLOR_RGBA8888, &request, /*parallel=*/1) == 1;
+       }},
+  };
+  for (const auto& [door, decode] : doors) {
+    DecodeRequest request = requestFor(1);
+    // The probes pass the trip before there is a decode to cancel, so it waits for the next pass.
+    trips.arm(
+        commentAt(kComments / 2),
+        [](void* asked) { return decodeCancel(static_cast<DecodeRequest*>(asked)) == 1; }, &request,
+        commentAt(1));
+    EXPECT_FALSE(decode(trips, request)) << door;
+    EXPECT_TRUE(trips.tripped()) << door << ": no decode was running to cancel";
+    trips.disarm();
+    DecodeRequest next = requestFor(1);
+    EXPECT_TRUE(decode(trips, next)) << door;
+  }
 }
 
 // Eight threads decode and encode different images while a ninth cancels whatever is running.

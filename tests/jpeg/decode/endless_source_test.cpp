@@ -52,34 +52,35 @@ int32_t readFillBytes(void* context, void* buffer, size_t count) {
 }
 int32_t skipNothing(void* /*context*/, void* /*unused*/, size_t /*count*/) { return 0; }
 
-// A decode job over a source without a picture. It lives as long as the child process.
-using OpenSource = DecInfo* (*)(const char* video);
+// A decode job over a source without a picture, or with nothing behind its start. It lives as long
+// as the child process.
+using OpenSource = DecInfo* (*)(const char* file);
 
-DecInfo* zeroHandle(const char* /*video*/) {
+DecInfo* zeroHandle(const char* /*file*/) {
   return NALVODRUV_SetDecInfoFromHandle(NALVODRUV_OpenDecHandle("/dev/zero", 0, NALVO_IO_PATH),
                                         NALVO_COLOR_RGBA8888);
 }
-DecInfo* zeroFile(const char* /*video*/) {
+DecInfo* zeroFile(const char* /*file*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_FILE, fopen("/dev/zero", "rb"), 0, NALVO_COLOR_RGBA8888,
                                  0);
 }
-DecInfo* zeroStream(const char* /*video*/) {
+DecInfo* zeroStream(const char* /*file*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readZeros, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* fillStream(const char* /*video*/) {
+DecInfo* fillStream(const char* /*file*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readFillBytes, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* zerosToMap(const char* /*video*/) {
+DecInfo* zerosToMap(const char* /*file*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, "/dev/zero", 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_KEEP_STATE);
 }
-DecInfo* videoPath(const char* video) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, video, 0, NALVO_COLOR_RGBA8888, 0);
+DecInfo* byPath(const char* file) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file, 0, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* videoThumbnail(const char* video) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, video, 0, NALVO_COLOR_RGBA8888,
+DecInfo* thumbnailByPath(const char* file) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file, 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_THUMBNAIL);
 }
 
@@ -88,6 +89,7 @@ uint8_t pixels[kSide * kSide * 4];
 int whole(DecInfo* job) { return NALVODRUV_DecodeJPEG(job, pixels, kSide, kSide); }
 int reduced(DecInfo* job) { return NALVODRUV_DecodeJPEG(job, pixels, kSide / 8, kSide / 8); }
 int parallel(DecInfo* job) { return NALVODRUV_PDecodeJPEG(job, pixels, kSide, kSide, 1); }
+int twoHalves(DecInfo* job) { return NALVODRUV_PDecodeJPEG_No_RST(job, pixels, kSide, kSide, 1); }
 int bands(DecInfo* job) { return NALVODRUV_PrepareJPEGIter(job, kSide, kSide) == NALVO_BAND_DONE; }
 int bandsWithThumbnail(DecInfo* job) { return NALVODRUV_InitJPEGIter(job, pixels, kSide, kSide); }
 int scanlines(DecInfo* job) { return NALVODRUV_SkiaInitializeJPEG(job, 1); }
@@ -106,8 +108,8 @@ void stop(DecInfo& job, Stop how) {
 enum Outcome { Stopped = 0, NoJob = 2, NeverSearched = 3, Decoded = 4 };
 
 // In a child, which the watchdog kills if the decode does not return once stopped.
-int decodeAndStop(OpenSource open, const char* video, int (*decode)(DecInfo*), Stop how) {
-  DecInfo* job = open(video);
+int decodeAndStop(OpenSource open, const char* file, int (*decode)(DecInfo*), Stop how) {
+  DecInfo* job = open(file);
   if (!job) return NoJob;
   if (how == Stop::EndBefore) {
     stop(*job, how);
@@ -139,35 +141,44 @@ int decodeAndStop(OpenSource open, const char* video, int (*decode)(DecInfo*), S
 }
 
 TEST(EndlessSource, SearchStopsAtACancelOrAnEndOnEveryRoad) {
-  TempFile video;
-  {
-    // A video under a photo's name: no JPEG marker in its header, and holes for the rest.
-    FilePtr file(fopen(video.c_str(), "wb"));
+  // A video under a photo's name: no JPEG marker in its header, and holes for the rest. And a
+  // picture's start with nothing behind it, which the marker walk searches on from.
+  TempFile video, start;
+  for (const auto& [name, head] : {std::pair{&video, std::string("RIFF\0\0\0\0AVI LIST", 16)},
+                                   std::pair{&start, std::string("\xFF\xD8")}}) {
+    FilePtr file(fopen(name->c_str(), "wb"));
     ASSERT_TRUE(file);
-    ASSERT_EQ(fwrite("RIFF\0\0\0\0AVI LIST", 1, 16, file.get()), 16U);
+    ASSERT_EQ(fwrite(head.data(), 1, head.size(), file.get()), head.size());
     ASSERT_EQ(ftruncate(fileno(file.get()), kVideoSize), 0);
   }
   const struct {
     const char* road;
     OpenSource open;
     int (*decode)(DecInfo*);
+    const TempFile* file = nullptr;
   } cases[] = {
       {"handle over /dev/zero, whole", zeroHandle, whole},
       {"handle over /dev/zero, reduced", zeroHandle, reduced},
       {"handle over /dev/zero, bands", zeroHandle, bands},
       {"handle over /dev/zero, scanlines", zeroHandle, scanlines},
+      {"handle over /dev/zero, two halves", zeroHandle, twoHalves},
       {"FILE over /dev/zero", zeroFile, whole},
+      {"FILE over /dev/zero, two halves", zeroFile, twoHalves},
       {"stream of zeros", zeroStream, whole},
       {"stream of fill bytes", fillStream, whole},
       {"region map over /dev/zero", zerosToMap, regionMap},
-      {"video by path, whole", videoPath, whole},
-      {"video by path, parallel", videoPath, parallel},
-      {"video by path, thumbnail bands", videoThumbnail, bandsWithThumbnail},
+      {"video by path, whole", byPath, whole, &video},
+      {"video by path, parallel", byPath, parallel, &video},
+      {"video by path, two halves", byPath, twoHalves, &video},
+      {"video by path, thumbnail bands", thumbnailByPath, bandsWithThumbnail, &video},
+      {"start by path, whole", byPath, whole, &start},
+      {"start by path, parallel", byPath, parallel, &start},
+      {"start by path, two halves", byPath, twoHalves, &start},
   };
   for (const auto& c : cases) {
     for (const Stop how : {Stop::Cancel, Stop::End, Stop::EndBefore}) {
-      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, video.c_str(), c.decode, how); }),
-                Stopped)
+      const char* file = c.file ? c.file->c_str() : nullptr;
+      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, file, c.decode, how); }), Stopped)
           << c.road << ", stop " << static_cast<int>(how);
     }
   }

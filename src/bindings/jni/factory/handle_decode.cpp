@@ -41,6 +41,8 @@ struct WholeDecode {
   }
 
   bool run(JNIEnv* env, DecInfo& job, Surface out) const {
+    // A cancel of the handle that comes while the pixels are being locked stops the decode too.
+    const JobCall call(job);
     const JavaPixels pixels(env, out, kDecoderLog, kDecodeAccess);
     return pixels.holds(colorTypeOf(job), size) && run(job, pixels.data());
   }
@@ -97,6 +99,7 @@ NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env,
   const EndingJob job(env, handle);
   if (!job.isJpeg()) return 0;
 
+  const JobCall call(*job);
   const WholeDecode decode{sizeFromJava(width, height), sampleSize, Threads::BySampledArea};
   Buffer<uint8_t> block = allocateNativeImage(colorTypeOf(*job), decode.size);
   if (!block) {
@@ -117,7 +120,9 @@ NALVO_EXPORT jint FACTORY_NATIVE(DecodeJPEGGetMidpoint)(JNIEnv* env, jobject, jl
   if (!bitmap) return 0;
   const EndingJob job(env, handle);
   const PinnedBytes array(env, midPoints);
-  if (!job.isJpeg() || (midPoints && !requestMidPoints(*job, array, count))) return 0;
+  if (!job.isJpeg()) return 0;
+  const JobCall call(*job);
+  if (midPoints && !requestMidPoints(*job, array, count)) return 0;
   const WholeDecode decode{sizeFromJava(width, height), sampleSize, Threads::UnlessStronglyReduced};
   if (!decode.run(env, *job, ofBitmap(bitmap))) return 0;
   if (midPoints) storeMidPoints(*job, array, count);

@@ -70,6 +70,7 @@ jint decodeFromHandle(JNIEnv* env, jlong handle, Surface out, JavaRect rect, jin
   if (!out.object) return 0;
   const EndingJob job(env, handle);
   if (!job.isJpeg()) return 0;
+  const JobCall call(*job);
   const JavaPixels pixels(env, out, kDecoderLog, kAccess);
   if (!pixels) return 0;
   rect = sampled(rect, imageSizeOf(*job), sampleSize);
