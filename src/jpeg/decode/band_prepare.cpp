@@ -63,7 +63,10 @@ bool openMainImage(DecInfo& job, StreamReader& reader, void* buffer, Size size) 
 
 bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   if (size.width == 0 || size.height == 0) return initFailure("Invalid Size");
-  applyExifRotation(job);
+  // The walks for the EXIF and the thumbnail may have to search the whole source, and a cancel
+  // that comes meanwhile stops them.
+  forgetEarlierCancel(job);
+  if (!applyExifRotation(job)) return false;
   auto reader = tryMake<ScopedReader>();
   if (!reader || !reader->open(*job.io)) {
     return failWith(ErrorCode::OutOfMemory, initFailure("malloc Fail"));
@@ -73,8 +76,6 @@ bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   if ((job.options & NALVO_OPTION_THUMBNAIL_MASK) == NALVO_OPTION_THUMBNAIL) {
     FileHeader header;
     if (!reader->seek(job.header.jpegStart)) return initFailure("seek Fail");
-    // The walk may have to search the whole source, and a cancel that comes meanwhile stops it.
-    forgetEarlierCancel(job);
     if (parseFileHeader(*reader, header, &job) != Status::Ok) return false;
     opened = hasJpegThumbnail(job, header.thumbnail) &&
              openThumbnail(job, *reader, header, buffer, size);

@@ -88,7 +88,9 @@ bool decodeJpeg(DecInfo& job, void* buffer, Size size) {
   }
   if (usesRegionMap(job)) return decodeWithMap(job, buffer, size);
 
-  applyExifRotation(job);
+  // The EXIF walk may have to search the whole source, and a cancel that comes meanwhile stops it.
+  forgetEarlierCancel(job);
+  if (!applyExifRotation(job)) return false;
   return isStrongReduction(job, size) ? decodeAndResize(job, buffer, size)
                                       : decodeOnce(job, buffer, size);
 }

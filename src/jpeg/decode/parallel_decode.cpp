@@ -45,7 +45,7 @@ bool canSplit(DecInfo& job, Size size, uint32_t sampleSize = 0) {
       hasOption(job, NALVO_OPTION_KEEP_STATE) || size.width == 0 || size.height == 0) {
     return false;
   }
-  applyExifRotation(job);
+  if (!applyExifRotation(job)) return false;
   if (job.region.enabled ? !hasStackedRows(job) : rotationOf(job) != Rotation::None) return false;
 
   // The header and the plan have the last word. This also clears a cancel from an earlier decode.
@@ -137,6 +137,9 @@ bool decodeInParallel(DecInfo& job, void* buffer, Size size, int32_t sampleSize)
     default:
       break;
   }
+  // A cancel that stopped the search for the EXIF ends the decode, which one thread would begin
+  // anew.
+  if (cancelRequested(job)) return false;
   return decodeOnOneThread(job, buffer, size);
 }
 

@@ -1,9 +1,12 @@
-// Decodes of sources that hold no picture and never end, or end only after a very long way: the
-// search for the picture's start stops at a cancel or an end, on every road that reaches it.
+// Decodes of sources that hold no picture and never end, or end only after a very long way, and of
+// a picture that nothing ends: every walk that reads on, for the picture's start, for its EXIF or
+// for the next marker in its data, stops at a cancel or an end, on every road that reaches it, and
+// soon after it.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "nalvo/dec_handle.h"
 #include "nalvo/jpeg_decode.h"
 #include "support/files.h"
+#include "support/jpeg_fixtures.h"
 #include "support/processes.h"
 
 namespace nalvo::test {
@@ -52,38 +56,53 @@ int32_t readFillBytes(void* context, void* buffer, size_t count) {
 }
 int32_t skipNothing(void* /*context*/, void* /*unused*/, size_t /*count*/) { return 0; }
 
-// A decode job over a source without a picture. It lives as long as the child process.
-using OpenSource = DecInfo* (*)(const char* video);
+// The files that the jobs read: each is 1 TiB long, and holes after its first bytes.
+struct Files {
+  const char* video;    // no JPEG marker at all
+  const char* picture;  // a whole picture, but no end marker, and no EXIF
+};
 
-DecInfo* zeroHandle(const char* /*video*/) {
+// A decode job over a source that never ends. It lives as long as the child process.
+using OpenSource = DecInfo* (*)(const Files& files);
+
+DecInfo* zeroHandle(const Files& /*files*/) {
   return NALVODRUV_SetDecInfoFromHandle(NALVODRUV_OpenDecHandle("/dev/zero", 0, NALVO_IO_PATH),
                                         NALVO_COLOR_RGBA8888);
 }
-DecInfo* zeroFile(const char* /*video*/) {
+DecInfo* zeroFile(const Files& /*files*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_FILE, fopen("/dev/zero", "rb"), 0, NALVO_COLOR_RGBA8888,
                                  0);
 }
-DecInfo* zeroStream(const char* /*video*/) {
+DecInfo* zeroStream(const Files& /*files*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readZeros, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* fillStream(const char* /*video*/) {
+DecInfo* fillStream(const Files& /*files*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readFillBytes, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* zerosToMap(const char* /*video*/) {
+DecInfo* zerosToMap(const Files& /*files*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, "/dev/zero", 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_KEEP_STATE);
 }
-DecInfo* videoPath(const char* video) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, video, 0, NALVO_COLOR_RGBA8888, 0);
+DecInfo* videoPath(const Files& files) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.video, 0, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* videoThumbnail(const char* video) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, video, 0, NALVO_COLOR_RGBA8888,
+DecInfo* videoThumbnail(const Files& files) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.video, 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_THUMBNAIL);
 }
+// Without the option, a decode of the picture returns at once.
+DecInfo* pictureTurned(const Files& files) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.picture, 0, NALVO_COLOR_RGBA8888,
+                                 NALVO_OPTION_EXIF_ROTATE);
+}
 
-uint8_t pixels[kSide * kSide * 4];
+// Large enough for the parallel decode to split the picture.
+constexpr uint32_t kPictureWidth = 512;
+constexpr uint32_t kPictureHeight = 656;
+
+uint8_t pixels[kPictureWidth * kPictureHeight * 4];
 
 int whole(DecInfo* job) { return NALVODRUV_DecodeJPEG(job, pixels, kSide, kSide); }
 int reduced(DecInfo* job) { return NALVODRUV_DecodeJPEG(job, pixels, kSide / 8, kSide / 8); }
@@ -92,6 +111,15 @@ int bands(DecInfo* job) { return NALVODRUV_PrepareJPEGIter(job, kSide, kSide) ==
 int bandsWithThumbnail(DecInfo* job) { return NALVODRUV_InitJPEGIter(job, pixels, kSide, kSide); }
 int scanlines(DecInfo* job) { return NALVODRUV_SkiaInitializeJPEG(job, 1); }
 int regionMap(DecInfo* job) { return NALVODRUV_ScanHuffmanInfo(job); }
+int wholePicture(DecInfo* job) {
+  return NALVODRUV_DecodeJPEG(job, pixels, kPictureWidth, kPictureHeight);
+}
+int parallelPicture(DecInfo* job) {
+  return NALVODRUV_PDecodeJPEG(job, pixels, kPictureWidth, kPictureHeight, 1);
+}
+int pictureBands(DecInfo* job) {
+  return NALVODRUV_PrepareJPEGIter(job, kPictureWidth, kPictureHeight) == NALVO_BAND_DONE;
+}
 
 enum class Stop { Cancel, End, EndBefore };
 
@@ -106,8 +134,8 @@ void stop(DecInfo& job, Stop how) {
 enum Outcome { Stopped = 0, NoJob = 2, NeverSearched = 3, Decoded = 4 };
 
 // In a child, which the watchdog kills if the decode does not return once stopped.
-int decodeAndStop(OpenSource open, const char* video, int (*decode)(DecInfo*), Stop how) {
-  DecInfo* job = open(video);
+int decodeAndStop(OpenSource open, const Files& files, int (*decode)(DecInfo*), Stop how) {
+  DecInfo* job = open(files);
   if (!job) return NoJob;
   if (how == Stop::EndBefore) {
     stop(*job, how);
@@ -138,15 +166,25 @@ int decodeAndStop(OpenSource open, const char* video, int (*decode)(DecInfo*), S
   return result ? Decoded : Stopped;
 }
 
+// The bytes of a picture, less its end marker.
+Bytes withoutEnd(Bytes jpeg) {
+  jpeg.resize(findMarker(jpeg, Marker::Eoi));
+  return jpeg;
+}
+
+// `head`, then holes up to 1 TiB.
+void writeEndless(const TempFile& file, ByteSpan head) {
+  writeFile(file.path(), head);
+  ASSERT_EQ(truncate(file.c_str(), kVideoSize), 0);
+}
+
 TEST(EndlessSource, SearchStopsAtACancelOrAnEndOnEveryRoad) {
-  TempFile video;
-  {
-    // A video under a photo's name: no JPEG marker in its header, and holes for the rest.
-    FilePtr file(fopen(video.c_str(), "wb"));
-    ASSERT_TRUE(file);
-    ASSERT_EQ(fwrite("RIFF\0\0\0\0AVI LIST", 1, 16, file.get()), 16U);
-    ASSERT_EQ(ftruncate(fileno(file.get()), kVideoSize), 0);
-  }
+  // A video under a photo's name: no JPEG marker in its header, and holes for the rest.
+  const TempFile video, picture;
+  const std::string riff("RIFF\0\0\0\0AVI LIST", 16);
+  writeEndless(video, {reinterpret_cast<const uint8_t*>(riff.data()), riff.size()});
+  writeEndless(picture, withoutEnd(makeJpeg(kPictureWidth, kPictureHeight)));
+  const Files files{video.c_str(), picture.c_str()};
   const struct {
     const char* road;
     OpenSource open;
@@ -163,13 +201,104 @@ TEST(EndlessSource, SearchStopsAtACancelOrAnEndOnEveryRoad) {
       {"video by path, whole", videoPath, whole},
       {"video by path, parallel", videoPath, parallel},
       {"video by path, thumbnail bands", videoThumbnail, bandsWithThumbnail},
+      {"EXIF of a picture by path, whole", pictureTurned, wholePicture},
+      {"EXIF of a picture by path, parallel", pictureTurned, parallelPicture},
+      {"EXIF of a picture by path, bands", pictureTurned, pictureBands},
   };
   for (const auto& c : cases) {
     for (const Stop how : {Stop::Cancel, Stop::End, Stop::EndBefore}) {
-      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, video.c_str(), c.decode, how); }),
-                Stopped)
+      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, files, c.decode, how); }), Stopped)
           << c.road << ", stop " << static_cast<int>(how);
     }
+  }
+}
+
+// A stream of `head` and then `filler` for as long as a decode reads, which cancels the decode
+// itself once it has delivered `cancelAt` bytes, and counts what it is asked for after that. It
+// ends a long way on, so that a walk that misses the cancel fails the test rather than hanging it.
+class CancellingStream {
+ public:
+  CancellingStream(ByteSpan head, uint8_t filler, uint32_t options)
+      : head_(head.begin(), head.end()),
+        filler_(filler),
+        cancelAt_(head.size() + kSearchingBytes),
+        job_(NALVODRUV_CreateDecInfoWithStream(this, 0, read, skip, rewind, NALVO_COLOR_RGBA8888,
+                                               options)) {}
+
+  DecInfo* job() const { return job_.get(); }
+  bool cancelled() const { return cancelled_; }
+  uint64_t readAfterCancel() const { return readAfterCancel_; }
+
+ private:
+  static constexpr uint64_t kLength = uint64_t{64} << 20;
+
+  static int32_t read(void* context, void* buffer, size_t count) {
+    auto& stream = *static_cast<CancellingStream*>(context);
+    const uint64_t start = stream.position_;
+    const int32_t delivered = skip(context, nullptr, count);
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (uint64_t at = start; at < start + delivered; ++at) {
+      *out++ = at < stream.head_.size() ? stream.head_[at] : stream.filler_;
+    }
+    return delivered;
+  }
+  static int32_t skip(void* context, void* /*unused*/, size_t count) {
+    auto& stream = *static_cast<CancellingStream*>(context);
+    const uint64_t delivered = std::min<uint64_t>(count, kLength - stream.position_);
+    stream.position_ += delivered;
+    if (stream.cancelled_) stream.readAfterCancel_ += delivered;
+    if (!stream.cancelled_ && stream.position_ >= stream.cancelAt_) {
+      stream.cancelled_ = true;
+      cancelJob(*stream.job_);
+    }
+    return static_cast<int32_t>(delivered);
+  }
+  static int32_t rewind(void* context, void* /*unused*/, size_t /*zero*/) {
+    static_cast<CancellingStream*>(context)->position_ = 0;
+    return 0;
+  }
+
+  Bytes head_;
+  uint8_t filler_;
+  uint64_t cancelAt_;
+  uint64_t position_ = 0;
+  bool cancelled_ = false;
+  uint64_t readAfterCancel_ = 0;
+  DecInfoPtr job_;
+};
+
+// A walk asks about a cancel once a window, and a decode that has stopped reads no further: what
+// it reads after the cancel is a few windows, whatever the source still holds.
+TEST(EndlessSource, ReadsLittleAfterACancel) {
+  constexpr uint64_t kMostAfterCancel = 16 * kWindowSize;
+  const Bytes picture = withoutEnd(makeJpeg(kSide, kSide));
+  // Damaged from its first restart marker on: the search for the next marker reads on and on.
+  const Bytes restarts = makeJpeg(kSide, kSide, "-restart 1B");
+  const Bytes damaged(restarts.begin(), restarts.begin() + static_cast<ptrdiff_t>(
+                                                               findMarker(restarts, Marker::Rst0)));
+  const Bytes none;
+  const struct {
+    const char* walk;
+    const Bytes& head;
+    uint8_t filler;
+    uint32_t options;
+    int (*decode)(DecInfo*);
+  } cases[] = {
+      {"search for the start, whole", none, 0, 0, whole},
+      {"search for the start, bands", none, 0, 0, bands},
+      {"fill bytes", none, kMarkerPrefix, 0, whole},
+      {"fill bytes, bands", none, kMarkerPrefix, 0, bands},
+      {"EXIF, whole", picture, 0, NALVO_OPTION_EXIF_ROTATE, whole},
+      {"EXIF, parallel", picture, 0, NALVO_OPTION_EXIF_ROTATE, parallel},
+      {"EXIF, bands", picture, 0, NALVO_OPTION_EXIF_ROTATE, bands},
+      {"next marker in the data", damaged, 0, 0, whole},
+  };
+  for (const auto& c : cases) {
+    const CancellingStream stream(c.head, c.filler, c.options);
+    ASSERT_TRUE(stream.job());
+    EXPECT_EQ(c.decode(stream.job()), 0) << c.walk;
+    EXPECT_TRUE(stream.cancelled()) << c.walk;
+    EXPECT_LE(stream.readAfterCancel(), kMostAfterCancel) << c.walk;
   }
 }
 
