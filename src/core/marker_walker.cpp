@@ -13,6 +13,13 @@ bool failAt(const char* function, int site) {
   return false;
 }
 
+// How many of the `count` bytes at `data` are fill bytes before anything else.
+int32_t countFillBytes(const uint8_t* data, int32_t count) {
+  int32_t fill = 0;
+  while (fill < count && data[fill] == kMarkerPrefix) ++fill;
+  return fill;
+}
+
 bool consumeThroughPrefix(StreamReader& reader, WalkStop& stop) {
   while (!stop.requested(reader) && reader.fill(1)) {
     const auto* prefix =
@@ -32,11 +39,14 @@ bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log, WalkSt
     if (!asked.requested(reader)) failAt(log.function, log.beforePrefix);
     return false;
   }
-  // A source of nothing but fill bytes is as endless as one without a prefix.
+  // A source of nothing but fill bytes is as endless as one without a prefix. The fill is passed
+  // over a window at a time, so that the walk asks about a stop once a window, not once a byte.
   while (!asked.requested(reader) && reader.fill(1)) {
-    const uint8_t code = reader.takeByte();
-    if (code == kMarkerPrefix) continue;
-    marker = static_cast<Marker>(code);
+    const int32_t fill = countFillBytes(reader.data(), reader.left);
+    const bool onlyFill = fill == reader.left;
+    reader.take(fill);
+    if (onlyFill) continue;
+    marker = static_cast<Marker>(reader.takeByte());
     return true;
   }
   if (!asked.requested(reader)) failAt(log.function, log.afterPrefix);
