@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/log.h"
 
 namespace nalvo {
@@ -13,9 +14,13 @@ bool failAt(const char* function, int site) {
   return false;
 }
 
-// How many of the `count` bytes at `data` are fill bytes before anything else.
+// How many of the `count` bytes at `data` are fill bytes before anything else. Long runs go a word
+// at a time.
 int32_t countFillBytes(const uint8_t* data, int32_t count) {
+  constexpr int32_t kWord = sizeof(uint64_t);
+  constexpr uint64_t kFillWord = ~uint64_t{0};
   int32_t fill = 0;
+  while (count - fill >= kWord && loadUnaligned<uint64_t>(data + fill) == kFillWord) fill += kWord;
   while (fill < count && data[fill] == kMarkerPrefix) ++fill;
   return fill;
 }
