@@ -137,8 +137,8 @@ bool decodeInParallel(DecInfo& job, void* buffer, Size size, int32_t sampleSize)
     default:
       break;
   }
-  // A cancel that stopped the search for the EXIF ends the decode, which one thread would begin
-  // anew.
+  // A cancel that has come since the call began, such as one that stopped the search for the EXIF,
+  // ends the decode: the set-up of one thread would clear it and begin anew.
   if (cancelRequested(job)) return false;
   return decodeOnOneThread(job, buffer, size);
 }
