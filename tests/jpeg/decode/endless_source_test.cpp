@@ -56,45 +56,40 @@ int32_t readFillBytes(void* context, void* buffer, size_t count) {
 }
 int32_t skipNothing(void* /*context*/, void* /*unused*/, size_t /*count*/) { return 0; }
 
-// The files that the jobs read: each is 1 TiB long, and holes after its first bytes.
-struct Files {
-  const char* video;    // no JPEG marker at all
-  const char* picture;  // a whole picture, but no end marker, and no EXIF
-};
+// A decode job over a source without a picture, or with a picture and nothing behind it. It lives
+// as long as the child process.
+using OpenSource = DecInfo* (*)(const char* file);
 
-// A decode job over a source that never ends. It lives as long as the child process.
-using OpenSource = DecInfo* (*)(const Files& files);
-
-DecInfo* zeroHandle(const Files& /*files*/) {
+DecInfo* zeroHandle(const char* /*file*/) {
   return NALVODRUV_SetDecInfoFromHandle(NALVODRUV_OpenDecHandle("/dev/zero", 0, NALVO_IO_PATH),
                                         NALVO_COLOR_RGBA8888);
 }
-DecInfo* zeroFile(const Files& /*files*/) {
+DecInfo* zeroFile(const char* /*file*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_FILE, fopen("/dev/zero", "rb"), 0, NALVO_COLOR_RGBA8888,
                                  0);
 }
-DecInfo* zeroStream(const Files& /*files*/) {
+DecInfo* zeroStream(const char* /*file*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readZeros, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* fillStream(const Files& /*files*/) {
+DecInfo* fillStream(const char* /*file*/) {
   return NALVODRUV_CreateDecInfoWithStream(fopen("/dev/zero", "rb"), 0, readFillBytes, skipNothing,
                                            nullptr, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* zerosToMap(const Files& /*files*/) {
+DecInfo* zerosToMap(const char* /*file*/) {
   return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, "/dev/zero", 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_KEEP_STATE);
 }
-DecInfo* videoPath(const Files& files) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.video, 0, NALVO_COLOR_RGBA8888, 0);
+DecInfo* byPath(const char* file) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file, 0, NALVO_COLOR_RGBA8888, 0);
 }
-DecInfo* videoThumbnail(const Files& files) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.video, 0, NALVO_COLOR_RGBA8888,
+DecInfo* thumbnailByPath(const char* file) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file, 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_THUMBNAIL);
 }
-// Without the option, a decode of the picture returns at once.
-DecInfo* pictureTurned(const Files& files) {
-  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, files.picture, 0, NALVO_COLOR_RGBA8888,
+// Without the option, a decode of a picture with nothing behind it returns at once.
+DecInfo* turnedByPath(const char* file) {
+  return NALVODRUV_CreateDecInfo(NALVO_IO_PATH, file, 0, NALVO_COLOR_RGBA8888,
                                  NALVO_OPTION_EXIF_ROTATE);
 }
 
@@ -134,8 +129,8 @@ void stop(DecInfo& job, Stop how) {
 enum Outcome { Stopped = 0, NoJob = 2, NeverSearched = 3, Decoded = 4 };
 
 // In a child, which the watchdog kills if the decode does not return once stopped.
-int decodeAndStop(OpenSource open, const Files& files, int (*decode)(DecInfo*), Stop how) {
-  DecInfo* job = open(files);
+int decodeAndStop(OpenSource open, const char* file, int (*decode)(DecInfo*), Stop how) {
+  DecInfo* job = open(file);
   if (!job) return NoJob;
   if (how == Stop::EndBefore) {
     stop(*job, how);
@@ -179,16 +174,17 @@ void writeEndless(const TempFile& file, ByteSpan head) {
 }
 
 TEST(EndlessSource, SearchStopsAtACancelOrAnEndOnEveryRoad) {
-  // A video under a photo's name: no JPEG marker in its header, and holes for the rest.
+  // A video under a photo's name: no JPEG marker in its header, and holes for the rest. And a
+  // whole picture without EXIF or an end marker, behind which the search for the EXIF goes on.
   const TempFile video, picture;
   const std::string riff("RIFF\0\0\0\0AVI LIST", 16);
   writeEndless(video, {reinterpret_cast<const uint8_t*>(riff.data()), riff.size()});
   writeEndless(picture, withoutEnd(makeJpeg(kPictureWidth, kPictureHeight)));
-  const Files files{video.c_str(), picture.c_str()};
   const struct {
     const char* road;
     OpenSource open;
     int (*decode)(DecInfo*);
+    const TempFile* file = nullptr;
   } cases[] = {
       {"handle over /dev/zero, whole", zeroHandle, whole},
       {"handle over /dev/zero, reduced", zeroHandle, reduced},
@@ -198,16 +194,17 @@ TEST(EndlessSource, SearchStopsAtACancelOrAnEndOnEveryRoad) {
       {"stream of zeros", zeroStream, whole},
       {"stream of fill bytes", fillStream, whole},
       {"region map over /dev/zero", zerosToMap, regionMap},
-      {"video by path, whole", videoPath, whole},
-      {"video by path, parallel", videoPath, parallel},
-      {"video by path, thumbnail bands", videoThumbnail, bandsWithThumbnail},
-      {"EXIF of a picture by path, whole", pictureTurned, wholePicture},
-      {"EXIF of a picture by path, parallel", pictureTurned, parallelPicture},
-      {"EXIF of a picture by path, bands", pictureTurned, pictureBands},
+      {"video by path, whole", byPath, whole, &video},
+      {"video by path, parallel", byPath, parallel, &video},
+      {"video by path, thumbnail bands", thumbnailByPath, bandsWithThumbnail, &video},
+      {"EXIF of a picture by path, whole", turnedByPath, wholePicture, &picture},
+      {"EXIF of a picture by path, parallel", turnedByPath, parallelPicture, &picture},
+      {"EXIF of a picture by path, bands", turnedByPath, pictureBands, &picture},
   };
   for (const auto& c : cases) {
     for (const Stop how : {Stop::Cancel, Stop::End, Stop::EndBefore}) {
-      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, files, c.decode, how); }), Stopped)
+      const char* file = c.file ? c.file->c_str() : nullptr;
+      EXPECT_EQ(exitCodeOf([&] { return decodeAndStop(c.open, file, c.decode, how); }), Stopped)
           << c.road << ", stop " << static_cast<int>(how);
     }
   }
