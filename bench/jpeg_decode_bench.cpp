@@ -1,11 +1,14 @@
-// JPEG decoding to RGBA on one core, against TurboJPEG with its accurate DCT and fast upsampling.
+// JPEG decoding to RGBA on one core, against TurboJPEG with its accurate DCT and fast upsampling,
+// and the walk over the fill bytes that may stand before a marker.
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dec_info.h"
+#include "nalvo/nalvo.h"
 #include "support/compare.h"
 #include "support/jpeg_fixtures.h"
 #include "support/png_fixtures.h"
@@ -131,9 +134,46 @@ constexpr struct {
 } kCorpusSets[] = {
     {"q95 4:2:0", 95, TJSAMP_420}, {"q75 4:2:0", 75, TJSAMP_420}, {"q95 4:4:4", 95, TJSAMP_444}};
 
+// A small picture behind 64 MB of fill bytes after its start, so that the walk over them is what
+// is timed, by a probe and by a decode.
+constexpr size_t kFillBytes = size_t{64} << 20;
+constexpr uint32_t kFilledWidth = 640;
+constexpr uint32_t kFilledHeight = 480;
+
+Bytes behindFill() {
+  const Bytes jpeg = recompress(90, TJSAMP_420, kFilledWidth, kFilledHeight);
+  constexpr size_t kStartSize = 2;
+  Bytes filled(jpeg.size() + kFillBytes, 0xFF);
+  std::copy_n(jpeg.begin(), kStartSize, filled.begin());
+  std::copy(jpeg.begin() + kStartSize, jpeg.end(), filled.begin() + kStartSize + kFillBytes);
+  return filled;
+}
+
+Contest prepareFillProbe() {
+  const auto jpeg = std::make_shared<const Bytes>(behindFill());
+  const auto ours = [=] {
+    uint32_t width = 0, height = 0;
+    return NalvoGetImageInfoFromBuffer(jpeg->data(), 0, jpeg->size(), &width, &height) ==
+               NALVO_IMAGE_JPEG &&
+           width == kFilledWidth;
+  };
+  const auto reference = [=] {
+    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    return tjDecompressHeader3(decoder.get(), jpeg->data(), jpeg->size(), &width, &height,
+                               &subsampling, &colorspace) == 0 &&
+           width == static_cast<int>(kFilledWidth);
+  };
+  return {ours, reference};
+}
+
 }  // namespace
 
 void registerComparisons() {
+  compare("jpeg probe behind 64 MB of fill bytes", "TurboJPEG", 2.0, prepareFillProbe);
+  compare("jpeg decode behind 64 MB of fill bytes", "TurboJPEG", 2.0, [] {
+    return prepare({{behindFill(), kFilledWidth, kFilledHeight}}, kDecodes[0]);
+  });
   for (const Photo& photo : kPhotos) {
     for (const Decode& decode : kDecodes) {
       compare(std::string("jpeg decode ") + photo.name + " " + decode.name, "TurboJPEG",

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/log.h"
 
 namespace nalvo {
@@ -11,6 +12,17 @@ namespace {
 bool failAt(const char* function, int site) {
   if (function && site != 0) kJpegLog.site(function, site);
   return false;
+}
+
+// How many of the `count` bytes at `data` are fill bytes before anything else. Long runs go a word
+// at a time.
+int32_t countFillBytes(const uint8_t* data, int32_t count) {
+  constexpr int32_t kWord = sizeof(uint64_t);
+  constexpr uint64_t kFillWord = ~uint64_t{0};
+  int32_t fill = 0;
+  while (count - fill >= kWord && loadUnaligned<uint64_t>(data + fill) == kFillWord) fill += kWord;
+  while (fill < count && data[fill] == kMarkerPrefix) ++fill;
+  return fill;
 }
 
 bool consumeThroughPrefix(StreamReader& reader, WalkStop& stop) {
@@ -32,11 +44,14 @@ bool readMarker(StreamReader& reader, Marker& marker, const WalkLog& log, WalkSt
     if (!asked.requested(reader)) failAt(log.function, log.beforePrefix);
     return false;
   }
-  // A source of nothing but fill bytes is as endless as one without a prefix.
+  // A source of nothing but fill bytes is as endless as one without a prefix. The fill is passed
+  // over a window at a time, so that the walk asks about a stop once a window, not once a byte.
   while (!asked.requested(reader) && reader.fill(1)) {
-    const uint8_t code = reader.takeByte();
-    if (code == kMarkerPrefix) continue;
-    marker = static_cast<Marker>(code);
+    const int32_t fill = countFillBytes(reader.data(), reader.left);
+    const bool onlyFill = fill == reader.left;
+    reader.take(fill);
+    if (onlyFill) continue;
+    marker = static_cast<Marker>(reader.takeByte());
     return true;
   }
   if (!asked.requested(reader)) failAt(log.function, log.afterPrefix);

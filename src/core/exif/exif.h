@@ -28,6 +28,10 @@ static_assert(sizeof(ExifField) == 16);
 NALVO_EXPORT int DRUVJ_GetExifInfo(StreamReader* reader, ExifInfo* exif);
 NALVO_EXPORT int DRUVJ_GetTiffInfo(StreamReader* reader, ExifInfo* exif);
 
+// DRUVJ_CreatExifInfo for a decode of the job, whose cancel or end stops the walk: a source may
+// hold no EXIF and go on for as long as the job is wanted. Null when there is none or it stopped.
+ExifInfoPtr readExifForDecode(DecInfo& job);
+
 // Returns 1 when the block's header is valid, however damaged its directories are.
 NALVO_EXPORT int DRUVJ_ReadExifInfo(const uint8_t* block, uint32_t unused, uint32_t length,
                                     ExifInfo* exif);

@@ -78,7 +78,9 @@ WalkStep readApp1(const SegmentSearch& search, StreamReader& reader, ExifInfo& e
   return readTiffBlock(search, reader, size - kIdentifierSize, exif);
 }
 
-bool findAndRead(const SegmentSearch& search, StreamReader* reader, ExifInfo* exif) {
+// With a job, the walk ends at its cancel or end.
+bool findAndRead(const SegmentSearch& search, StreamReader* reader, ExifInfo* exif,
+                 const DecInfo* job = nullptr) {
   if (!reader || !exif || !reader->fill(2)) {
     return kJpegLog.fail(false, search.function, search.site(18502));
   }
@@ -98,11 +100,24 @@ bool findAndRead(const SegmentSearch& search, StreamReader* reader, ExifInfo* ex
     if (isFrameMarker(marker) || isTableMarker(marker) || marker == Marker::Sos) return skip(18575);
     return isAncillaryMarker(marker) ? skip(18758) : WalkStep::Next;
   };
-  return walkMarkers(*reader, {search.function, search.site(18539), search.site(18549)}, handle) ==
-         Status::Ok;
+  return walkMarkers(*reader, {search.function, search.site(18539), search.site(18549)}, handle,
+                     job) == Status::Ok;
 }
 
 ExifInfoPtr newExifInfo() { return ExifInfoPtr(allocateRecord<ExifInfo>().release()); }
+
+// Reads the EXIF of the job's JPEG; the walk ends at the cancel or end of `decoding`, if any.
+ExifInfo* createExifInfo(DecInfo* job, const DecInfo* decoding) {
+  const auto fail = [](int site) { return kJpegLog.fail(nullptr, "DRUVJ_CreatExifInfo", site); };
+  if (!job || !job->io) return fail(4777);
+  ExifInfoPtr exif = newExifInfo();
+  if (!exif) return fail(4784);
+  ScopedReader reader;
+  if (!reader.open(*job->io)) return fail(4807);
+  if (!reader.seek(job->header.jpegStart)) return fail(4818);
+  if (!findAndRead(kExifSearch, &reader, exif.get(), decoding)) return fail(4829);
+  return exif.release();
+}
 
 }  // namespace
 
@@ -113,17 +128,9 @@ int DRUVJ_GetTiffInfo(StreamReader* reader, ExifInfo* exif) {
   return findAndRead(kTiffSearch, reader, exif);
 }
 
-NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfo(DecInfo* job) {
-  const auto fail = [](int site) { return kJpegLog.fail(nullptr, "DRUVJ_CreatExifInfo", site); };
-  if (!job || !job->io) return fail(4777);
-  ExifInfoPtr exif = newExifInfo();
-  if (!exif) return fail(4784);
-  ScopedReader reader;
-  if (!reader.open(*job->io)) return fail(4807);
-  if (!reader.seek(job->header.jpegStart)) return fail(4818);
-  if (!DRUVJ_GetExifInfo(&reader, exif.get())) return fail(4829);
-  return exif.release();
-}
+ExifInfoPtr readExifForDecode(DecInfo& job) { return ExifInfoPtr(createExifInfo(&job, &job)); }
+
+NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfo(DecInfo* job) { return createExifInfo(job, nullptr); }
 
 NALVO_EXPORT ExifInfo* DRUVJ_CreatExifInfoUseExifBuffer(const uint8_t* segment, int32_t length) {
   constexpr int32_t kMarkerSize = 2;

@@ -66,7 +66,7 @@ bool openBandDecoder(DecInfo& job, void* buffer, Size size) {
   // Begun before the EXIF and the header are searched, which may take the whole source, so that a
   // cancel that comes meanwhile stops them, and the decoder opened after.
   const JobCall call(job);
-  applyExifRotation(job);
+  if (!applyExifRotation(job)) return false;
   auto reader = tryMake<ScopedReader>();
   if (!reader || !reader->open(*job.io)) {
     return failWith(ErrorCode::OutOfMemory, initFailure("malloc Fail"));

@@ -88,7 +88,7 @@ bool decodeJpeg(DecInfo& job, void* buffer, Size size) {
   }
   if (usesRegionMap(job)) return decodeWithMap(job, buffer, size);
 
-  applyExifRotation(job);
+  if (!applyExifRotation(job)) return false;
   return isStrongReduction(job, size) ? decodeAndResize(job, buffer, size)
                                       : decodeOnce(job, buffer, size);
 }

@@ -1,6 +1,7 @@
 // Opening decoders, and the second decoder of a split image.
 #include "jpeg/decode/decoder.h"
 
+#include "core/exif/exif.h"
 #include "core/log.h"
 #include "jpeg/decode/child_job.h"
 #include "jpeg/reconstruct/output_step.h"
@@ -116,11 +117,11 @@ void keepTables(DecInfo& job, JpegInfoPtr jpeg) {
   keepDecoder(job, std::move(jpeg));
 }
 
-void applyExifRotation(DecInfo& job) {
-  if (!hasOption(job, NALVO_OPTION_EXIF_ROTATE)) return;
-  const std::unique_ptr<ExifInfo, DeleteWith<DRUVJ_DestroyExifInfo>> exif(
-      DRUVJ_CreatExifInfo(&job));
+bool applyExifRotation(DecInfo& job) {
+  if (!hasOption(job, NALVO_OPTION_EXIF_ROTATE)) return true;
+  const ExifInfoPtr exif = readExifForDecode(job);
   if (exif) job.options |= static_cast<uint32_t>(rotationForOrientation(exif->orientation));
+  return exif || !cancelRequested(job);
 }
 
 }  // namespace nalvo::jpeg

@@ -62,7 +62,8 @@ void keepDecoder(DecInfo& job, JpegInfoPtr jpeg);
 // The same for a decoder that has finished reading, of which only the header and tables stay.
 void keepTables(DecInfo& job, JpegInfoPtr jpeg);
 
-// Adds the turn that the EXIF orientation asks for to the job's options, if they say so.
-void applyExifRotation(DecInfo& job);
+// Adds the turn that the EXIF orientation asks for to the job's options, if they say so. False when
+// the job's cancel or end stopped the search for the EXIF, which ends the decode.
+[[nodiscard]] bool applyExifRotation(DecInfo& job);
 
 }  // namespace nalvo::jpeg

@@ -47,7 +47,7 @@ bool canSplit(DecInfo& job, Size size, uint32_t sampleSize = 0) {
       hasOption(job, NALVO_OPTION_KEEP_STATE) || size.width == 0 || size.height == 0) {
     return false;
   }
-  applyExifRotation(job);
+  if (!applyExifRotation(job)) return false;
   if (job.region.enabled ? !hasStackedRows(job) : rotationOf(job) != Rotation::None) return false;
 
   // The header and the plan have the last word.

@@ -172,6 +172,42 @@ TEST(DecodeJpeg, StopsAtACancelButForgetsAnOldOne) {
   }
 }
 
+// A cancel left by an earlier decode is dropped before the search for the EXIF, which asks about a
+// cancel once it has read a window, on every road that searches.
+TEST(DecodeJpeg, ForgetsAnOldCancelBeforeItSearchesForTheExif) {
+  constexpr uint32_t kSide = 48;
+  Bytes file = withExifOrientation(makeJpeg(kSide, kSide), 6);
+  for (int comment = 0; comment < 2; ++comment) {
+    file = withSegment(file, Marker::Com, Bytes(60000, 'c'));
+  }
+  using Road = bool (*)(DecInfo * job, Bytes & pixels);
+  const std::pair<const char*, Road> roads[] = {
+      {"whole",
+       [](DecInfo* job, Bytes& pixels) {
+         return NALVODRUV_DecodeJPEG(job, pixels.data(), kSide, kSide) == 1;
+       }},
+      {"parallel",
+       [](DecInfo* job, Bytes& pixels) {
+         return NALVODRUV_PDecodeJPEG(job, pixels.data(), kSide, kSide, 1) == 1;
+       }},
+      {"bands",
+       [](DecInfo* job, Bytes& /*pixels*/) {
+         return NALVODRUV_PrepareJPEGIter(job, kSide, kSide) == NALVO_BAND_DONE;
+       }},
+  };
+  for (const auto& [name, road] : roads) {
+    Bytes fresh(outputSize(NALVO_COLOR_RGBA8888, kSide, kSide));
+    Bytes afterCancel = fresh;
+    const Source first(file, SourceKind::Path, NALVO_COLOR_RGBA8888, NALVO_OPTION_EXIF_ROTATE);
+    const Source second(file, SourceKind::Path, NALVO_COLOR_RGBA8888, NALVO_OPTION_EXIF_ROTATE);
+    second.job()->cancelState = NALVO_CANCELLED;
+    EXPECT_TRUE(road(first.job(), fresh)) << name;
+    EXPECT_TRUE(road(second.job(), afterCancel)) << name;
+    EXPECT_EQ(fresh, afterCancel) << name;
+    EXPECT_EQ(second.job()->options & NALVO_OPTION_ROTATE_MASK, NALVO_OPTION_ROTATE_90) << name;
+  }
+}
+
 TEST(DecodeJpeg, ReportsWhatItCannotDeliver) {
   const Bytes jpeg = makeJpeg(48, 32);
   EXPECT_FALSE(decodeJpeg(jpeg, {48, 32, NALVO_COLOR_RGB888}));

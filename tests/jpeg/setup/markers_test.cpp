@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "jpeg/state/standard_tables.h"
+#include "nalvo/nalvo.h"
 #include "support/jpeg_fixtures.h"
 #include "support/log_capture.h"
 #include "support/pictures.h"
@@ -107,6 +108,28 @@ TEST(Markers, PutUpWithHarmlessOddities) {
   for (const Bytes& odd :
        {filled, withSegment(file, Marker::Dqt, {}), withByte(file, Marker::Sos, 11, 1)}) {
     EXPECT_EQ(decodeJpeg(odd, {24, 16}), decodeJpeg(file, {24, 16}).value());
+  }
+}
+
+// Fill runs end anywhere in a word or a window, and the walk takes the marker after each alike,
+// from every kind of source.
+TEST(Markers, PassOverFillRunsOfAnyLength) {
+  const Bytes file = makeJpeg(24, 16);
+  const Bytes expected = decodeJpeg(file, {24, 16}).value();
+  constexpr size_t kWindow = kWindowSize;
+  for (const size_t fill : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{17},
+                            kWindow - 9, kWindow, 3 * kWindow + 5}) {
+    Bytes filled = file;
+    filled.insert(filled.begin() + findMarker(file, Marker::Sof0), fill, kMarkerPrefix);
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(NalvoGetImageInfoFromBuffer(filled.data(), 0, filled.size(), &width, &height),
+              NALVO_IMAGE_JPEG)
+        << fill;
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(24U, 16U)) << fill;
+    for (const SourceKind kind : kAllSourceKinds) {
+      EXPECT_EQ(decodeJpeg(filled, {.width = 24, .height = 16, .source = kind}), expected)
+          << fill << " from " << static_cast<int>(kind);
+    }
   }
 }
 
