@@ -46,8 +46,9 @@ NALVO_API int resizeCompressToByte(uint8_t** block, int64_t* capacity, const uin
  * place, whatever the name: even a descriptor's that leads to it only once the crop has opened it
  * (/proc/self/fd/N for the number that the crop's own open takes, /dev/stdout with standard output
  * closed, a descriptor moved onto it meanwhile). Where another save would write it in place (it
- * has other hard links, it is mounted over its name, its owner and mode cannot be kept, its folder
- * refuses new files or is append-only, or the output names it by a descriptor's link in /proc), the
+ * has other hard links, it is mounted over its name, its owner, mode, ACL and attributes cannot be
+ * kept, it is another's in another's sticky folder, its folder refuses new files or is append-only,
+ * or the output names it by a descriptor's link in /proc), the
  * crop fails and leaves it as it was, never having opened it to write. Returns 1 or 0.
  */
 NALVO_API int NxCropEncoder(const char* inPath, const char* outPath, int32_t left, int32_t right,

@@ -13,14 +13,19 @@
  * without /proc, where the new file is a hidden one beside the path from the start. That rename
  * ends every save that is not written in place, whether the path held a file or nothing, so a
  * watcher of the folder sees IN_MOVED_TO on the path's name; in an append-only folder, which
- * allows no rename, a new file is linked to the path instead. A replaced file keeps its mode
- * (set-ID bits included), owner and group; a new one gets the mode that creating it would give. A
- * symbolic link stays, and the file it points to is replaced, or made there when it is missing.
- * The new file is made and named in the folder where the save began, even if that folder moves
- * meanwhile. Seven kinds of target are written in place, and a failure leaves there what was
- * written: a path that names no plain file (a device, a pipe), a file with other hard links, a
- * file mounted over its name (a single-file volume), a file whose owner and mode cannot be kept, a
- * writable file in a folder that refuses new files, a file in an append-only folder (and there a
+ * allows no rename, a new file is linked to the path instead. A replaced file keeps what writing
+ * it in place keeps: its mode (set-ID bits included), owner and group, its access ACL, exactly, or
+ * none where it had none, whatever the folder's default ACL gives, and its `user.*` attributes;
+ * its `security.*` and `trusted.*` attributes are the system's to give. A new one gets the mode
+ * and the ACL that creating it would give. A symbolic link stays, and the file it points to is
+ * replaced, or made there when it is missing. The new file is made and named in the folder where
+ * the save began, even if that folder moves meanwhile. Eight kinds of target are written in place,
+ * and a failure leaves there what was written: a path that names no plain file (a device, a
+ * pipe), a file with other hard links, a file mounted over its name (a single-file volume), a file
+ * whose owner, mode, ACL and attributes cannot be kept together, another's file in another's
+ * sticky folder where the caller may not act for other owners (no CAP_FOWNER), so that no new file
+ * could be renamed over it, a writable file in a folder that refuses new files, a file in an
+ * append-only folder (and there a
  * new one too, on a file system that has no unnamed files), and whatever a descriptor's link in
  * /proc leads to (/proc/self/fd/N, and /dev/fd/N and /dev/stdout, which lead there), whatever name
  * it has or none; a file is emptied first, as fopen(path, "wb") empties it, but a memory file whose
