@@ -31,7 +31,8 @@ NALVO_API int NxDecodeImage(const void* source, void* pixels, int32_t length, ui
                             DecodeRequest* request, int32_t parallel);
 
 /** Makes the request's running JPEG or DNG decode fail soon. Safe from any thread at any time.
- * Returns 1, or 0 when there was nothing to cancel. */
+ * Returns 1, or 0 when there was nothing to cancel. Once it has returned 1 the decode fails, even
+ * where it had written its last row. */
 NALVO_API int decodeCancel(DecodeRequest* request);
 
 /** Cancels a job, which must still exist, and its children. Returns 1, or 0 for null. */

@@ -21,23 +21,30 @@ ActiveDecode::ActiveDecode(DecodeRequest& request, void* handle, Cancel cancel)
   next_ = std::exchange(newest, this);
 }
 
-ActiveDecode::~ActiveDecode() {
+ActiveDecode::~ActiveDecode() { (void)end(); }
+
+bool ActiveDecode::end() {
   const std::lock_guard lock(listMutex);
-  request_.activeHandle = nullptr;
-  ActiveDecode** link = &newest;
-  while (*link != this) link = &(*link)->next_;
-  *link = next_;
+  if (std::exchange(published_, false)) {
+    request_.activeHandle = nullptr;
+    ActiveDecode** link = &newest;
+    while (*link != this) link = &(*link)->next_;
+    *link = next_;
+  }
+  return cancelled_;
 }
 
 // The request's image type is the caller's to set, so it cannot say what kind the handle is.
 int ActiveDecode::cancel(const DecodeRequest& request) {
   const std::lock_guard lock(listMutex);
-  const ActiveDecode* decode = newest;
+  ActiveDecode* decode = newest;
   while (decode && &decode->request_ != &request) decode = decode->next_;
   if (!decode) return 0;
   const ImageType type{request.imageType};
   const bool cancellable = type == ImageType::Jpeg || type == ImageType::Unknown;
-  return cancellable ? decode->cancel_(request.activeHandle) : 0;
+  const int cancelled = cancellable ? decode->cancel_(request.activeHandle) : 0;
+  if (cancelled != 0) decode->cancelled_ = true;
+  return cancelled;
 }
 
 }  // namespace nalvo

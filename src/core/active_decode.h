@@ -5,7 +5,7 @@
 
 namespace nalvo {
 
-// Publishes `handle` as the request's active handle while it lives. One lock covers publishing,
+// Publishes `handle` as the request's active handle until it ends. One lock covers publishing,
 // clearing and cancelling, so a cancel never meets a handle that has ended.
 class ActiveDecode {
  public:
@@ -16,6 +16,11 @@ class ActiveDecode {
   ActiveDecode(const ActiveDecode&) = delete;
   ActiveDecode& operator=(const ActiveDecode&) = delete;
 
+  // Ends the publishing, and tells whether a cancel reached the handle meanwhile. A cancel may come
+  // once the decode has finished and still be told that it stopped one, so a decode whose cancel
+  // was accepted fails however far it got.
+  [[nodiscard]] bool end();
+
   // Cancels the request's JPEG or DNG decode. Returns 0 when none is running.
   static int cancel(const DecodeRequest& request);
 
@@ -23,6 +28,8 @@ class ActiveDecode {
   DecodeRequest& request_;
   Cancel cancel_;
   ActiveDecode* next_;
+  bool published_ = true;
+  bool cancelled_ = false;
 };
 
 }  // namespace nalvo

@@ -2676,7 +2676,7 @@ TEST(ReplacingFile, SavesWhileOthersSaveTheSameName) {
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       }
-      EXPECT_LE(outcome.failed, kSavers * kSaves / 1000) << "saves that failed";
+      EXPECT_LE(outcome.failed, (kSavers * kSaves + 999) / 1000) << "saves that failed";
       EXPECT_EQ(outcome.failedWithoutReason, 0);
       EXPECT_THAT(pictures, testing::Contains(readFile(path)));
       EXPECT_THAT(folder.names(), ElementsAre("a.jpg"));

@@ -33,7 +33,8 @@ bool decodeRaster(Location location, void* pixels, std::optional<Size> requiredO
     active.emplace(request, &image.job(),
                    image.type() == ImageType::Jpeg ? cancelJpeg : ignoreCancel);
   }
-  return image.decode(pixels, output, request.sampleSize, parallel) || fail(264);
+  const bool decoded = image.decode(pixels, output, request.sampleSize, parallel);
+  return (decoded && !(active && active->end())) || fail(264);
 }
 
 uint8_t* decodeDngToNewBuffer(Location location, DecodeRequest& request) {

@@ -66,10 +66,11 @@ class WholeDecode {
       return NALVO_DNG_INVALID;
     }
 
-    const ActiveDecode active(request_, &record_, [](void* record) {
+    ActiveDecode active(request_, &record_, [](void* record) {
       return NDngCancelDecoding(static_cast<decInfo*>(record));
     });
     result = measured->run([this](DecoderPtr& decoder) { return render(*decoder); });
+    if (active.end() && result == NALVO_DNG_OK) result = renderFailure();
     if (result != NALVO_DNG_OK) return result;
 
     if (isSampled() && !sample()) return NALVO_DNG_UNAVAILABLE;
@@ -98,7 +99,12 @@ class WholeDecode {
     }
     const bool decoded = pixels_.isCallers() ? decoder.decode(pixels_.data(), record_)
                                              : decoder.decodeOverZeros(pixels_.data(), record_);
-    return resultOf(decoded, source_.isFile() ? NALVO_DNG_FILE_DECODE_FAILED : NALVO_DNG_INVALID);
+    return resultOf(decoded, renderFailure());
+  }
+
+  // What a failed or cancelled render gives.
+  int32_t renderFailure() const {
+    return source_.isFile() ? NALVO_DNG_FILE_DECODE_FAILED : NALVO_DNG_INVALID;
   }
 
   bool sample() {

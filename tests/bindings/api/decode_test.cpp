@@ -269,6 +269,68 @@ TEST(Decode, LeavesNoPixelsOnceACancelHasBeenAccepted) {
   }
 }
 
+// Once decodeCancel has returned 1 the decode fails, even where the cancel came after its last row.
+// Each round a second thread cancels at another moment, from before the decode to after its end,
+// and the round is judged by what decodeCancel answered.
+TEST(Decode, FailsOnceACancelHasBeenAcceptedHoweverLateItCame) {
+  struct Source {
+    const char* kind;
+    Bytes bytes;
+    int32_t sampleSize;
+    int rounds;
+  };
+  const Source sources[] = {{"JPEG", makeJpeg(12, 8), 1, 1500},
+                            {"DNG", writeDng(bayerDng(24, 16)), 2, 400}};
+  for (const Source& source : sources) {
+    const auto& [kind, bytes, sampleSize, rounds] = source;
+    const TempFile file(bytes);
+    for (const bool byPath : {false, true}) {
+      const auto decode = [&](DecodeRequest& request) {
+        return byPath ? decodeFile(file.c_str(), &request)
+                      : decodeByteArray(source.bytes.data(), source.bytes.size(), &request);
+      };
+      // The waits only spread the cancels over about twice an undisturbed decode.
+      const auto begun = std::chrono::steady_clock::now();
+      for (int turn = 0; turn < 20; ++turn) {
+        DecodeRequest request = requestFor(sampleSize);
+        free(decode(request));
+      }
+      const auto spread = 2 * (std::chrono::steady_clock::now() - begun) / 20;
+
+      std::vector<DecodeRequest> requests(static_cast<size_t>(rounds), requestFor(sampleSize));
+      std::atomic<int> begunRound = -1, answeredRound = -1;
+      std::vector<int> answers(requests.size());
+      std::thread canceller([&] {
+        for (int round = 0; round < source.rounds; ++round) {
+          while (begunRound.load() < round) std::this_thread::yield();
+          const auto wait = spread * round / source.rounds;
+          const auto from = std::chrono::steady_clock::now();
+          while (std::chrono::steady_clock::now() - from < wait) {
+          }
+          answers[static_cast<size_t>(round)] = decodeCancel(&requests[static_cast<size_t>(round)]);
+          answeredRound = round;
+        }
+      });
+      int accepted = 0, delivered = 0;
+      for (int round = 0; round < rounds; ++round) {
+        DecodeRequest& request = requests[static_cast<size_t>(round)];
+        begunRound = round;
+        uint8_t* pixels = decode(request);
+        while (answeredRound.load() < round) std::this_thread::yield();
+        const bool cancelled = answers[static_cast<size_t>(round)] == 1;
+        accepted += cancelled;
+        delivered += pixels != nullptr;
+        EXPECT_FALSE(cancelled && pixels)
+            << kind << (byPath ? " by path" : " in memory") << ", round " << round;
+        free(pixels);
+      }
+      canceller.join();
+      EXPECT_GT(accepted, 0) << kind;
+      EXPECT_GT(delivered, 0) << kind;
+    }
+  }
+}
+
 // Eight threads decode and encode different images while a ninth cancels whatever is running.
 TEST(Decode, ThreadsDecodeEncodeAndCancelAtOnce) {
   constexpr uint32_t kSide = 520;  // large enough for the parallel JPEG strategies

@@ -7,8 +7,10 @@
 #include "bindings/jni/java_pixels.h"
 #include "bindings/jni/java_source.h"
 #include "bindings/jni/natives.h"
+#include "core/atomic.h"
 #include "core/live_handles.h"
 #include "dng/front/instance.h"
+#include "dng/pipeline/stage_context.h"
 #include "nalvo/dng.h"
 
 namespace nalvo::jni {
@@ -147,7 +149,9 @@ jint decodeWhole(const JavaSource& source, const JavaObject& options, uint8_t* p
                           : decodeDNGImageBuffer(source.bytes(), source.length(), pixels, &info);
   options.setLong(kHandleField, before);
   runningDecodes.end(toJava(&info));
-  return result;
+  // A cancel that found the decode fails it, even where it came once the pixels were written.
+  const bool cancelled = loadRelaxed(info.cancel) == dng::kCancelled;
+  return result == NALVO_DNG_OK && cancelled ? NALVO_DNG_FAILED : result;
 }
 
 jint decode(const JavaSource& source, jobject bitmap, const Levels& levels, jobject optionObject) {

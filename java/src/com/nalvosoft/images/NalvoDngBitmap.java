@@ -31,7 +31,10 @@ public final class NalvoDngBitmap {
   public static native int DecodeDNGImageJNI(
       String path, Bitmap out, double[] black, double[] white, Object options);
 
-  /** From any thread: stops the options' decode or region decoder. Gives 0, or -1 without one. */
+  /**
+   * From any thread: stops the options' decode or region decoder. Gives 0, or -1 without one. A
+   * whole decode that it found fails, even where it had written its last row.
+   */
   public static native int cancelDecodingDNGImageBufferJNI(Object options);
 
   /** Frees the options' region decoder, if they have one. Gives 0. */

@@ -18,6 +18,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.Objects;
 import java.util.Random;
+import java.util.concurrent.atomic.AtomicInteger;
 import org.junit.jupiter.api.Test;
 
 /** The DNG class. */
@@ -92,6 +93,49 @@ class DngTest extends Harness {
     canceller.join();
     assertEquals(-1, result);
     assertEquals(0, options.handle);
+  }
+
+  /** A whole decode that a cancel has found fails, even where the cancel came after its end. */
+  @Test
+  void aDecodeFailsOnceACancelHasFoundIt() throws InterruptedException {
+    parse();
+    Bitmap out = bitmap(88, 60);
+    long begun = System.nanoTime();
+    for (int turn = 0; turn < 10; turn++) {
+      assertEquals(1, decode(out));
+    }
+    // The waits only spread the cancels over about twice an undisturbed decode.
+    long spread = 2 * (System.nanoTime() - begun) / 10;
+    int rounds = 400;
+    int[] answers = new int[rounds];
+    AtomicInteger begunRound = new AtomicInteger(-1), answeredRound = new AtomicInteger(-1);
+    Thread canceller = new Thread(() -> {
+      for (int round = 0; round < rounds; round++) {
+        while (begunRound.get() < round) {
+          Thread.yield();
+        }
+        long from = System.nanoTime(), wait = spread * round / rounds;
+        while (System.nanoTime() - from < wait) {
+          Thread.onSpinWait();
+        }
+        answers[round] = cancelDecodingDNGImageBufferJNI(options);
+        answeredRound.set(round);
+      }
+    });
+    canceller.start();
+    int found = 0, decoded = 0;
+    for (int round = 0; round < rounds; round++) {
+      begunRound.set(round);
+      int result = decode(out);
+      while (answeredRound.get() < round) {
+        Thread.yield();
+      }
+      found += answers[round] == 0 ? 1 : 0;
+      decoded += result == 1 ? 1 : 0;
+      assertFalse(answers[round] == 0 && result == 1, "round " + round);
+    }
+    canceller.join();
+    assertTrue(found > 0 && decoded > 0, found + " found, " + decoded + " decoded");
   }
 
   @Test
