@@ -89,6 +89,9 @@ bool forEachName(const Buffer<char>& names, ssize_t length, Each each) {
   return true;
 }
 
+// Takes away the access ACL that `file` has, from its folder's default ACL, if any.
+bool dropAccessAcl(int file) { return fremovexattr(file, kAccessAcl) == 0 || meansNone(errno); }
+
 // Gives `file` the access ACL of `from` as the kernel stores it, or takes away the one that it
 // has where `from` has none.
 bool giveAccessAcl(const Attributes& from, int file) {
@@ -98,7 +101,7 @@ bool giveAccessAcl(const Attributes& from, int file) {
   if (length > 0)
     return fsetxattr(file, kAccessAcl, acl.data(), static_cast<size_t>(length), 0) == 0;
   if (length < 0 && !meansNone(errno)) return false;
-  return fremovexattr(file, kAccessAcl) == 0 || meansNone(errno);
+  return dropAccessAcl(file);
 }
 
 // Gives `file` every `user.*` attribute of `from`, which it has none of yet.
@@ -197,18 +200,26 @@ constexpr long kListAttributesAt = 465;
 constexpr long kListAttributesAt = -1;
 #endif
 
+// Whether the entry `name` in `folder` carries more than its mode, asked of the name without an
+// open; Unknown, with errno ENOSYS, where the kernel cannot tell so.
+Extras extrasNamed(int folder, const char* name) {
+  if (kListAttributesAt < 0) {
+    errno = ENOSYS;
+    return Extras::Unknown;
+  }
+  return extrasListed([&](char* list, size_t size) {
+    return static_cast<ssize_t>(
+        syscall(kListAttributesAt, folder, name, AT_SYMLINK_NOFOLLOW, list, size));
+  });
+}
+
 // Whether the entry `name` in `folder`, looked at as `examined`, carries more than its mode: asked
 // of the name, where the kernel can, so that a save that looks again closely follows its look by
 // its check, which proves the name to hold that entry still; otherwise of the entry held.
 Extras extrasAt(int folder, const char* name, const struct stat& examined) {
-  if (kListAttributesAt >= 0) {
-    const Extras named = extrasListed([&](char* list, size_t size) {
-      return static_cast<ssize_t>(
-          syscall(kListAttributesAt, folder, name, AT_SYMLINK_NOFOLLOW, list, size));
-    });
-    // Where the kernel lacks the call, or a filter refuses it, the entry is opened.
-    if (named != Extras::Unknown || (errno != ENOSYS && errno != EPERM)) return named;
-  }
+  const Extras named = extrasNamed(folder, name);
+  // Where the kernel lacks the call, or a filter refuses it, the entry is opened.
+  if (named != Extras::Unknown || (errno != ENOSYS && errno != EPERM)) return named;
   const HeldEntry entry(folder, name, examined);
   if (!entry.held()) return Extras::Unknown;
   const Attributes held = entry.attributes();
@@ -234,9 +245,12 @@ bool hasMode(int file, mode_t mode) {
 Owner takeOver(int file, int folder, const char* name, const struct stat& old, bool linked) {
   const mode_t mode = old.st_mode & 07777 & ~kSetIdBits;
   const bool setId = (old.st_mode & kSetIdBits) != 0;
-  {
-    // Where another entry has taken the old file's place by now, the new file takes nothing more
-    // than its mode, and the check that follows finds that entry, to look again.
+  // Most files carry nothing but their mode, which one look at the name tells without an open.
+  // Where another entry has taken the old file's place by now, the new file takes nothing more
+  // than its mode, and the check that follows finds that entry, to look again.
+  if (extrasNamed(folder, name) == Extras::None) {
+    if (!dropAccessAcl(file)) return Owner::Refused;
+  } else {
     const HeldEntry entry(folder, name, old);
     if ((!entry.held() && !entry.replaced()) || !giveAccessAcl(entry.attributes(), file) ||
         !giveUserAttributes(entry.attributes(), file)) {

@@ -41,9 +41,11 @@ bool hasMode(int file, mode_t mode);
 enum class Owner : uint8_t { Taken, TakenOnceLinked, Refused };
 
 // Gives the new `file`, this process's own, what it takes over from `old`, the entry `name` in
-// `folder`, but for the set-ID bits, which come after the data; steps 1 to 3 above. Only the
-// attributes of that very entry are read, through a descriptor that reads it, or where this
-// process may not read it, through this thread's link in /proc to one that only holds it. Where
+// `folder`, but for the set-ID bits, which come after the data; steps 1 to 3 above. Whether the
+// entry carries any attribute to take over is asked of its name first, where the kernel can tell
+// without an open; only then are the attributes of that very entry read, through a descriptor that
+// reads it, or where this process may not read it, through this thread's link in /proc to one
+// that only holds it. Where
 // another entry has taken its name by then, the new file takes no attributes, and the check of
 // the name that follows finds that entry. An unnamed file (`linked`) may be taken back, to be given
 // its owner and group once it is linked. Once the file is another's, only a process with the

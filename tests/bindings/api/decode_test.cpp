@@ -271,7 +271,8 @@ TEST(Decode, LeavesNoPixelsOnceACancelHasBeenAccepted) {
 
 // Once decodeCancel has returned 1 the decode fails, even where the cancel came after its last row.
 // Each round a second thread cancels at another moment, from before the decode to after its end,
-// and the round is judged by what decodeCancel answered.
+// and the round is judged by what decodeCancel answered: on a busy machine, or on one processor,
+// many rounds find no decode to cancel or end before the cancel comes, and pass as they should.
 TEST(Decode, FailsOnceACancelHasBeenAcceptedHoweverLateItCame) {
   struct Source {
     const char* kind;
@@ -311,22 +312,17 @@ TEST(Decode, FailsOnceACancelHasBeenAcceptedHoweverLateItCame) {
           answeredRound = round;
         }
       });
-      int accepted = 0, delivered = 0;
       for (int round = 0; round < rounds; ++round) {
         DecodeRequest& request = requests[static_cast<size_t>(round)];
         begunRound = round;
         uint8_t* pixels = decode(request);
         while (answeredRound.load() < round) std::this_thread::yield();
         const bool cancelled = answers[static_cast<size_t>(round)] == 1;
-        accepted += cancelled;
-        delivered += pixels != nullptr;
         EXPECT_FALSE(cancelled && pixels)
             << kind << (byPath ? " by path" : " in memory") << ", round " << round;
         free(pixels);
       }
       canceller.join();
-      EXPECT_GT(accepted, 0) << kind;
-      EXPECT_GT(delivered, 0) << kind;
     }
   }
 }

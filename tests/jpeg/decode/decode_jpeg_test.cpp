@@ -175,8 +175,9 @@ TEST(DecodeJpeg, StopsAtACancelButForgetsAnOldOne) {
 // A cancel left by an earlier decode is dropped before the search for the EXIF, which asks about a
 // cancel once it has read a window, on every road that searches.
 TEST(DecodeJpeg, ForgetsAnOldCancelBeforeItSearchesForTheExif) {
-  constexpr uint32_t kSide = 48;
-  Bytes file = withExifOrientation(makeJpeg(kSide, kSide), 6);
+  // Turned a quarter, the picture comes out kWide x kTall.
+  constexpr uint32_t kWide = 32, kTall = 48;
+  Bytes file = withExifOrientation(makeJpeg(kTall, kWide), 6);
   for (int comment = 0; comment < 2; ++comment) {
     file = withSegment(file, Marker::Com, Bytes(60000, 'c'));
   }
@@ -184,19 +185,19 @@ TEST(DecodeJpeg, ForgetsAnOldCancelBeforeItSearchesForTheExif) {
   const std::pair<const char*, Road> roads[] = {
       {"whole",
        [](DecInfo* job, Bytes& pixels) {
-         return NALVODRUV_DecodeJPEG(job, pixels.data(), kSide, kSide) == 1;
+         return NALVODRUV_DecodeJPEG(job, pixels.data(), kWide, kTall) == 1;
        }},
       {"parallel",
        [](DecInfo* job, Bytes& pixels) {
-         return NALVODRUV_PDecodeJPEG(job, pixels.data(), kSide, kSide, 1) == 1;
+         return NALVODRUV_PDecodeJPEG(job, pixels.data(), kWide, kTall, 1) == 1;
        }},
       {"bands",
        [](DecInfo* job, Bytes& /*pixels*/) {
-         return NALVODRUV_PrepareJPEGIter(job, kSide, kSide) == NALVO_BAND_DONE;
+         return NALVODRUV_PrepareJPEGIter(job, kWide, kTall) == NALVO_BAND_DONE;
        }},
   };
   for (const auto& [name, road] : roads) {
-    Bytes fresh(outputSize(NALVO_COLOR_RGBA8888, kSide, kSide));
+    Bytes fresh(outputSize(NALVO_COLOR_RGBA8888, kWide, kTall));
     Bytes afterCancel = fresh;
     const Source first(file, SourceKind::Path, NALVO_COLOR_RGBA8888, NALVO_OPTION_EXIF_ROTATE);
     const Source second(file, SourceKind::Path, NALVO_COLOR_RGBA8888, NALVO_OPTION_EXIF_ROTATE);

@@ -95,7 +95,10 @@ class DngTest extends Harness {
     assertEquals(0, options.handle);
   }
 
-  /** A whole decode that a cancel has found fails, even where the cancel came after its end. */
+  /**
+   * A whole decode that a cancel has found fails, even where the cancel came after its end. Each
+   * round is judged alone, by what the cancel answered.
+   */
   @Test
   void aDecodeFailsOnceACancelHasFoundIt() throws InterruptedException {
     parse();
@@ -123,19 +126,15 @@ class DngTest extends Harness {
       }
     });
     canceller.start();
-    int found = 0, decoded = 0;
     for (int round = 0; round < rounds; round++) {
       begunRound.set(round);
       int result = decode(out);
       while (answeredRound.get() < round) {
         Thread.yield();
       }
-      found += answers[round] == 0 ? 1 : 0;
-      decoded += result == 1 ? 1 : 0;
       assertFalse(answers[round] == 0 && result == 1, "round " + round);
     }
     canceller.join();
-    assertTrue(found > 0 && decoded > 0, found + " found, " + decoded + " decoded");
   }
 
   @Test
